@@ -1,0 +1,18 @@
+# velmora_link(target): links a program to the framework library whole.
+# Every class registers its factory from a static initialiser in its own
+# object file; an ordinary static link would drop the object files nobody
+# names and with them their registrations.
+function(velmora_link target)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora>")
+endfunction()
+
+# velmora_test(name sources...): a GoogleTest program linked to the framework,
+# its tests discovered by CTest.
+function(velmora_test name)
+  add_executable(${name} ${ARGN})
+  velmora_link(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       DISCOVERY_TIMEOUT 30)
+endfunction()

@@ -1,0 +1,19 @@
+#include "core/ErrorState.h"
+
+ErrorRecord ErrorState;
+
+std::int32_t SetError(std::int32_t code, std::int32_t first, std::int32_t second)
+{
+    ErrorState.code = code;
+    ErrorState.first = first;
+    ErrorState.second = second;
+    return code;
+}
+
+bool Fail(std::int32_t code)
+{
+    if (code != ErrorCodes::Failed)
+        SetError(code, 0, 0);
+    SetError(ErrorCodes::Failed, 0, 0);
+    return false;
+}

@@ -1,0 +1,226 @@
+#include "core/Stream.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/ClassRegistry.h"
+#include "core/Object.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "object streams are raw little-endian memory images");
+
+namespace {
+
+// Grows a memory writer's buffer so that n more bytes fit at its position.
+bool ReserveForWrite(C_Stream& stream, std::uint32_t n)
+{
+    if (stream.data == nullptr) {
+        stream.data = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
+        if (stream.data == nullptr)
+            return false;
+        stream.capacity += n;
+        return true;
+    }
+    std::uint64_t end = std::uint64_t(stream.position) + n;
+    if (end <= stream.capacity)
+        return true;
+    std::uint64_t grown = std::uint64_t(n) + 2 * std::uint64_t(stream.capacity);
+    if (grown > UINT32_MAX || grown < end)
+        return false;
+    auto* data = static_cast<std::uint8_t*>(std::realloc(stream.data, grown));
+    if (data == nullptr)
+        return false;
+    stream.data = data;
+    stream.capacity = static_cast<std::uint32_t>(grown);
+    return true;
+}
+
+std::uint64_t FileBytesLeft(std::FILE* file)
+{
+    long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end > here ? std::uint64_t(end - here) : 0;
+}
+
+}  // namespace
+
+std::uint32_t ReadElements(C_Stream* stream, void* destination, std::uint32_t size,
+                           std::uint32_t count)
+{
+    if (stream == nullptr)
+        return 0;
+    if (stream->mode == StreamFileRead && stream->file != nullptr)
+        return static_cast<std::uint32_t>(std::fread(destination, size, count, stream->file));
+    if (stream->mode != StreamMemoryRead || stream->data == nullptr)
+        return 0;
+    std::uint64_t wanted = std::uint64_t(size) * count;
+    std::uint64_t left = stream->written > stream->position ? stream->written - stream->position : 0;
+    auto moved = static_cast<std::uint32_t>(wanted < left ? wanted : left);
+    if (moved != 0)
+        std::memcpy(destination, stream->data + stream->position, moved);
+    stream->position += moved;
+    return moved;
+}
+
+std::uint32_t WriteElements(C_Stream* stream, const void* source, std::uint32_t size,
+                            std::uint32_t count)
+{
+    if (stream == nullptr)
+        return 0;
+    if (stream->mode == StreamFileWrite && stream->file != nullptr)
+        return static_cast<std::uint32_t>(std::fwrite(source, size, count, stream->file));
+    if (stream->mode != StreamMemoryWrite)
+        return 0;
+    std::uint64_t wanted = std::uint64_t(size) * count;
+    if (wanted > UINT32_MAX)
+        return 0;
+    auto n = static_cast<std::uint32_t>(wanted);
+    if (!ReserveForWrite(*stream, n))
+        return 0;
+    if (n != 0)
+        std::memcpy(stream->data + stream->position, source, n);
+    stream->position += n;
+    stream->written += n;
+    return n;
+}
+
+C_Object* CreateObjectFromStream(C_Stream* stream)
+{
+    if (stream == nullptr)
+        return nullptr;
+    ClassId id = 0;
+    std::uint32_t moved = ReadElements(stream, &id, sizeof id, 1);
+    if (moved == 0)
+        return nullptr;
+    if (stream->mode == StreamFileRead) {
+        std::fseek(stream->file, -long(moved * sizeof id), SEEK_CUR);
+    } else {
+        stream->position -= moved;
+        if (moved != sizeof id)
+            return nullptr;  // a lone byte at the end of the data holds no id
+    }
+    return CreateObject(id);
+}
+
+void ReleaseStream(C_Stream* stream)
+{
+    if (stream == nullptr)
+        return;
+    if ((stream->mode == StreamMemoryRead || stream->mode == StreamMemoryWrite) && stream->data) {
+        std::free(stream->data);
+        stream->data = nullptr;
+        stream->mode = StreamClosed;
+    }
+    if ((stream->mode == StreamFileRead || stream->mode == StreamFileWrite) && stream->file) {
+        std::fclose(stream->file);
+        stream->file = nullptr;
+        stream->mode = StreamClosed;
+    }
+    delete stream;
+}
+
+bool LoadObjectFromFile(C_Object* object, const char* path)
+{
+    auto* stream = new C_Stream();
+    stream->mode = StreamFileRead;
+    stream->file = std::fopen(path, "rb");
+    if (stream->file == nullptr) {
+        ReleaseStream(stream);
+        return false;
+    }
+    bool loaded = object->Load(stream, 0);
+    ReleaseStream(stream);
+    return loaded;
+}
+
+bool SaveObjectToFile(C_Object* object, const char* path)
+{
+    auto* stream = new C_Stream();
+    stream->mode = StreamFileWrite;
+    stream->file = std::fopen(path, "wb");
+    if (stream->file == nullptr) {
+        ReleaseStream(stream);
+        return false;
+    }
+    bool saved = object->Save(stream, 0);
+    saved = std::fflush(stream->file) == 0 && !std::ferror(stream->file) && saved;
+    ReleaseStream(stream);
+    return saved;
+}
+
+std::uint64_t StreamBytesLeft(C_Stream* stream)
+{
+    if (stream == nullptr)
+        return 0;
+    if (stream->mode == StreamFileRead && stream->file != nullptr)
+        return FileBytesLeft(stream->file);
+    if (stream->mode == StreamMemoryRead && stream->data != nullptr)
+        return stream->written > stream->position ? stream->written - stream->position : 0;
+    return 0;
+}
+
+C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size)
+{
+    auto* stream = new C_Stream();
+    stream->mode = StreamMemoryRead;
+    stream->data = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+    if (stream->data == nullptr) {
+        delete stream;
+        return nullptr;
+    }
+    if (size != 0)
+        std::memcpy(stream->data, bytes, size);
+    stream->written = size;
+    stream->capacity = size;
+    return stream;
+}
+
+C_Stream* CreateMemoryWriter()
+{
+    auto* stream = new C_Stream();
+    stream->mode = StreamMemoryWrite;
+    return stream;
+}
+
+bool ReadBytes(C_Stream* stream, void* destination, std::uint32_t size)
+{
+    if (size == 0)
+        return true;
+    std::uint32_t moved = ReadElements(stream, destination, 1, size);
+    return moved == size;
+}
+
+bool ReadText(C_Stream* stream, char** text, std::uint32_t* length)
+{
+    std::uint32_t count = 0;
+    if (!ReadValue(stream, count) || count > StreamBytesLeft(stream))
+        return false;
+    char* buffer = static_cast<char*>(std::malloc(count ? count : 1));
+    if (buffer == nullptr)
+        return false;
+    if (!ReadBytes(stream, buffer, count)) {
+        std::free(buffer);
+        return false;
+    }
+    std::uint32_t chars = count ? count - 1 : 0;
+    buffer[chars] = '\0';
+    *text = buffer;
+    *length = chars;
+    return true;
+}
+
+bool WriteText(C_Stream* stream, const char* text, std::uint32_t length)
+{
+    if (text == nullptr) {
+        std::uint32_t one = 1;
+        char zero = 0;
+        return WriteValue(stream, one) && WriteValue(stream, zero);
+    }
+    std::uint32_t count = length + 1;
+    return WriteValue(stream, count) && WriteElements(stream, text, 1, count) != 0;
+}
