@@ -9,7 +9,7 @@ using ClassId = std::uint16_t;
 
 namespace ClassIds {
 inline constexpr ClassId Color = 1;
-inline constexpr ClassId FontType = 2;  // also answered by C_TextFormat
+inline constexpr ClassId FontType = 2; // also answered by C_TextFormat
 inline constexpr ClassId BitmapGlyph = 5;
 inline constexpr ClassId Glyph = 6;
 inline constexpr ClassId Font = 7;
@@ -22,12 +22,12 @@ inline constexpr ClassId Complex = 16;
 inline constexpr ClassId Vector2D = 18;
 inline constexpr ClassId Vector3D = 19;
 inline constexpr ClassId Vector4D = 20;
-inline constexpr ClassId Object = 21;  // also answered by C_Channel
+inline constexpr ClassId Object = 21; // also answered by C_Channel
 inline constexpr ClassId Collection = 22;
 inline constexpr ClassId Array = 23;
 inline constexpr ClassId Resource = 24;
 inline constexpr ClassId Thread = 25;
-inline constexpr ClassId Pointer = 26;  // also answered by C_Window
+inline constexpr ClassId Pointer = 26; // also answered by C_Window
 inline constexpr ClassId Size = 27;
 inline constexpr ClassId LayerRect = 101;
 inline constexpr ClassId LayerLine = 102;
@@ -40,5 +40,5 @@ inline constexpr ClassId Widget = 109;
 inline constexpr ClassId Form = 110;
 inline constexpr ClassId ScrollBar = 111;
 inline constexpr ClassId TextBox = 112;
-inline constexpr ClassId Desktop = 126;  // never created by the registry
-}  // namespace ClassIds
+inline constexpr ClassId Desktop = 126; // never created by the registry
+} // namespace ClassIds

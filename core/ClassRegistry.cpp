@@ -26,7 +26,7 @@ bool IsInitialised()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void InitRegistry()
 {

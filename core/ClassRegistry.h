@@ -22,8 +22,7 @@ C_Object* CreateObject(unsigned id);
 
 // Registers the default constructor of T under an id; for use in a module's
 // static initialiser.
-template <typename T>
-void RegisterClass(ClassId id)
+template <typename T> void RegisterClass(ClassId id)
 {
     RegisterFactory(id, []() -> C_Object* { return new T(); });
 }

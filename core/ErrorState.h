@@ -18,7 +18,7 @@ inline constexpr std::int32_t NoPixelMemory = 14;
 inline constexpr std::int32_t UnknownPixelFormat = 15;
 inline constexpr std::int32_t UnknownPaletteFormat = 16;
 inline constexpr std::int32_t Failed = -1;
-}  // namespace ErrorCodes
+} // namespace ErrorCodes
 
 extern ErrorRecord ErrorState;
 

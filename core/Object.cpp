@@ -3,7 +3,7 @@
 #include "core/ErrorState.h"
 #include "core/Stream.h"
 
-void C_Object::CopyTo(C_Object*) {}
+void C_Object::CopyTo(C_Object*) { }
 
 C_Object* C_Object::Clone()
 {

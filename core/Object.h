@@ -15,13 +15,13 @@ public:
     virtual ~C_Object() = default;
 
     // Sets the members to the empty state without freeing anything.
-    virtual void Init() {}
+    virtual void Init() { }
     // Releases what the object owns without resetting the members; callers
     // follow it with Init.
-    virtual void Free() {}
+    virtual void Free() { }
     // Brings up and tears down an outside resource (a window, say).
-    virtual void Open() {}
-    virtual void Close() {}
+    virtual void Open() { }
+    virtual void Close() { }
     // The untyped copy does nothing; copying classes add a typed CopyTo.
     virtual void CopyTo(C_Object* destination);
     // A new object of the same class, filled by the typed copy.

@@ -14,7 +14,11 @@ void Unlock(SpinLock& lock);
 // Holds a SpinLock for the lifetime of a scope.
 class SpinLockGuard {
 public:
-    explicit SpinLockGuard(SpinLock& lock) : lock_(lock) { Lock(lock_); }
+    explicit SpinLockGuard(SpinLock& lock)
+        : lock_(lock)
+    {
+        Lock(lock_);
+    }
     ~SpinLockGuard() { Unlock(lock_); }
     SpinLockGuard(const SpinLockGuard&) = delete;
     SpinLockGuard& operator=(const SpinLockGuard&) = delete;

@@ -47,7 +47,7 @@ std::uint64_t FileBytesLeft(std::FILE* file)
     return end > here ? std::uint64_t(end - here) : 0;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t ReadElements(C_Stream* stream, void* destination, std::uint32_t size,
                            std::uint32_t count)
@@ -59,7 +59,8 @@ std::uint32_t ReadElements(C_Stream* stream, void* destination, std::uint32_t si
     if (stream->mode != StreamMemoryRead || stream->data == nullptr)
         return 0;
     std::uint64_t wanted = std::uint64_t(size) * count;
-    std::uint64_t left = stream->written > stream->position ? stream->written - stream->position : 0;
+    std::uint64_t left =
+        stream->written > stream->position ? stream->written - stream->position : 0;
     auto moved = static_cast<std::uint32_t>(wanted < left ? wanted : left);
     if (moved != 0)
         std::memcpy(destination, stream->data + stream->position, moved);
@@ -102,7 +103,7 @@ C_Object* CreateObjectFromStream(C_Stream* stream)
     } else {
         stream->position -= moved;
         if (moved != sizeof id)
-            return nullptr;  // a lone byte at the end of the data holds no id
+            return nullptr; // a lone byte at the end of the data holds no id
     }
     return CreateObject(id);
 }

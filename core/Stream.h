@@ -21,9 +21,9 @@ enum StreamMode : std::uint8_t {
 };
 
 struct C_Stream {
-    std::uint32_t written = 0;   // bytes written; for a memory reader, bytes held
-    std::uint32_t capacity = 0;  // size of the memory buffer
-    std::uint32_t position = 0;  // offset of the next memory transfer
+    std::uint32_t written = 0; // bytes written; for a memory reader, bytes held
+    std::uint32_t capacity = 0; // size of the memory buffer
+    std::uint32_t position = 0; // offset of the next memory transfer
     std::uint8_t* data = nullptr;
     std::FILE* file = nullptr;
     std::uint8_t mode = StreamClosed;
@@ -53,9 +53,24 @@ std::uint64_t StreamBytesLeft(C_Stream* stream);
 C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size);
 C_Stream* CreateMemoryWriter();
 
+// Counts how deeply containers are nested while they load, so that a
+// hostile file of containers inside containers fails instead of
+// exhausting the stack.
+class NestingGuard {
+public:
+    static constexpr int MaxDepth = 64;
+    NestingGuard() { ++depth_; }
+    ~NestingGuard() { --depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool Allowed() const { return depth_ <= MaxDepth; }
+
+private:
+    static inline thread_local int depth_ = 0;
+};
+
 // One raw little-endian value; true when all of its bytes were moved.
-template <typename T>
-bool ReadValue(C_Stream* stream, T& value)
+template <typename T> bool ReadValue(C_Stream* stream, T& value)
 {
     T read{};
     std::uint32_t moved = ReadElements(stream, &read, sizeof(T), 1);
@@ -65,8 +80,7 @@ bool ReadValue(C_Stream* stream, T& value)
     return true;
 }
 
-template <typename T>
-bool WriteValue(C_Stream* stream, const T& value)
+template <typename T> bool WriteValue(C_Stream* stream, const T& value)
 {
     return WriteElements(stream, &value, sizeof(T), 1) != 0;
 }

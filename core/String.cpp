@@ -17,7 +17,7 @@ char* CopyText(const char* text, std::size_t length)
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 C_String::C_String() = default;
 

@@ -11,8 +11,8 @@ class C_String : public C_Object {
 public:
     C_String();
     explicit C_String(const char* text);
-    explicit C_String(std::int32_t value);  // "%d"
-    explicit C_String(float value);         // "%f": six decimals
+    explicit C_String(std::int32_t value); // "%d"
+    explicit C_String(float value); // "%f": six decimals
     ~C_String() override;
 
     void Init() override;

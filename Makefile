@@ -1,0 +1,54 @@
+# The two commands of the README: `make run` and `make test`. Each installs
+# what the machine is missing, configures and builds.
+
+PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+            libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev \
+            xvfb xdotool x11-utils x11-apps imagemagick
+BUILD    := build
+ASAN     := build-asan
+JOBS     := $(shell nproc)
+
+.PHONY: run test setup build build-asan bench clean
+
+run: build
+	@if [ -x $(BUILD)/demo/velmora_demo ]; then \
+	    cd $(BUILD)/demo && ./velmora_demo; \
+	else \
+	    echo "Built the framework; the demo program is not part of the tree yet."; \
+	fi
+
+test: build build-asan
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+
+setup:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	    if [ "$$(id -u)" = 0 ]; then \
+	        echo "Installing:$$missing"; \
+	        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	    else \
+	        echo "Missing packages. Run:"; \
+	        echo "  sudo apt-get install -y$$missing"; \
+	        exit 1; \
+	    fi; \
+	fi
+
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+build-asan: setup
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+	cmake --build $(ASAN) -j$(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/*/velmora_*_bench; do \
+	    [ -x $$b ] && $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; \
+	done
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

@@ -1,0 +1,194 @@
+#include "core/Collection.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ErrorState.h"
+#include "core/MemoryStats.h"
+#include "core/Resource.h"
+#include "core/Stream.h"
+#include "core/String.h"
+
+namespace {
+
+// Each slot counts as 4 bytes in the memory statistics.
+constexpr std::uint32_t SlotBytes = 4;
+
+// Every entry is at least its 2-byte class id, which bounds a count.
+constexpr std::uint32_t SmallestEntryBytes = 2;
+
+const char* NameOf(C_Object* object)
+{
+    if (auto* resource = dynamic_cast<C_Resource*>(object))
+        return resource->name;
+    if (auto* string = dynamic_cast<C_String*>(object))
+        return string->text;
+    return nullptr;
+}
+
+} // namespace
+
+C_Collection::~C_Collection() { ReleaseTable(); }
+
+void C_Collection::Init()
+{
+    entries = nullptr;
+    capacity = 0;
+    count = 0;
+}
+
+void C_Collection::Free() { ReleaseTable(); }
+
+C_Object* C_Collection::Clone()
+{
+    auto* copy = new C_Collection();
+    CopyTo(copy);
+    return copy;
+}
+
+bool C_Collection::Load(C_Stream* stream, std::uint32_t option)
+{
+    if (!ReadAndCheckClassId(stream, *this))
+        return false;
+    Free();
+    Init();
+    NestingGuard nesting;
+    std::uint32_t n = 0;
+    if (!nesting.Allowed() || !ReadValue(stream, n) ||
+        std::uint64_t(n) * SmallestEntryBytes > StreamBytesLeft(stream))
+        return Fail(ErrorCodes::Failed);
+    if (n == 0)
+        return true;
+    if (!SetCapacity(n))
+        return Fail(ErrorCodes::OutOfMemory);
+    count = n;
+    // An entry whose id has no factory cannot be skipped: it and every
+    // later entry are stored as none. Failures of single entries are
+    // otherwise ignored.
+    bool readable = true;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        C_Object* entry = readable ? CreateObjectFromStream(stream) : nullptr;
+        if (entry != nullptr)
+            entry->Load(stream, option);
+        else
+            readable = false;
+        entries[i] = entry;
+    }
+    return true;
+}
+
+bool C_Collection::Save(C_Stream* stream, std::uint32_t option)
+{
+    WriteClassId(stream, *this);
+    // Only present entries are written, and counted, so that the file
+    // always reads back whole.
+    std::uint32_t present = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        present += entries[i] != nullptr;
+    WriteValue(stream, present);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (entries[i] != nullptr)
+            entries[i]->Save(stream, option);
+    return true;
+}
+
+void C_Collection::CopyTo(C_Collection* destination)
+{
+    if (destination == nullptr || destination == this)
+        return;
+    for (std::uint32_t i = 0; i < count; ++i)
+        destination->Insert(destination->count, entries[i] ? entries[i]->Clone() : nullptr);
+}
+
+void C_Collection::Insert(std::uint32_t index, C_Object* object)
+{
+    if (entries == nullptr) {
+        if (!SetCapacity(1))
+            return;
+        entries[0] = object;
+        count = 1;
+        return;
+    }
+    if (count + 1 > capacity && !SetCapacity(capacity * 2))
+        return;
+    if (index > count)
+        index = count;
+    std::memmove(entries + index + 1, entries + index, (count - index) * sizeof *entries);
+    entries[index] = object;
+    ++count;
+}
+
+C_Object* C_Collection::RemoveAt(std::uint32_t index)
+{
+    if (entries == nullptr || index >= count)
+        return nullptr;
+    C_Object* removed = entries[index];
+    std::memmove(entries + index, entries + index + 1, (count - index - 1) * sizeof *entries);
+    if (--count == 0) {
+        ReleaseTable();
+        Init();
+    }
+    return removed;
+}
+
+C_Object* C_Collection::At(std::uint32_t index) const
+{
+    return entries != nullptr && index < count ? entries[index] : nullptr;
+}
+
+std::int32_t C_Collection::IndexOfName(const char* name) const
+{
+    if (entries == nullptr || name == nullptr)
+        return -1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char* entryName = entries[i] ? NameOf(entries[i]) : nullptr;
+        if (entryName != nullptr && std::strcmp(entryName, name) == 0)
+            return std::int32_t(i);
+    }
+    return -1;
+}
+
+void C_Collection::DestroyAll()
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (entries[i] == nullptr)
+            continue;
+        entries[i]->Free();
+        entries[i]->Init();
+        delete entries[i];
+    }
+    ReleaseTable();
+    Init();
+}
+
+void C_Collection::SaveEmptyCollection(C_Stream* stream)
+{
+    ClassId id = ClassIds::Collection;
+    std::uint32_t zero = 0;
+    WriteValue(stream, id);
+    WriteValue(stream, zero);
+}
+
+bool C_Collection::SetCapacity(std::uint32_t slots)
+{
+    auto* table =
+        static_cast<C_Object**>(std::realloc(entries, std::size_t(slots) * sizeof *entries));
+    if (table == nullptr) {
+        SetError(ErrorCodes::OutOfMemory, 0, 0);
+        return false;
+    }
+    ReleaseMemory(capacity * SlotBytes);
+    AddMemory(slots * SlotBytes);
+    entries = table;
+    capacity = slots;
+    return true;
+}
+
+void C_Collection::ReleaseTable()
+{
+    if (entries == nullptr)
+        return;
+    std::free(entries);
+    ReleaseMemory(capacity * SlotBytes);
+    entries = nullptr;
+}

@@ -1,0 +1,51 @@
+// C_Collection: an ordered, growable list of object pointers that persists
+// its entries as complete objects. It owns only its entry table: whoever
+// fills a collection destroys the entries (DestroyAll) before deleting it.
+// Entries may be none.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Object.h"
+
+class C_Collection : public C_Object {
+public:
+    C_Collection() = default;
+    ~C_Collection() override;
+    C_Collection(const C_Collection&) = delete;
+    C_Collection& operator=(const C_Collection&) = delete;
+
+    void Init() override;
+    void Free() override;
+    C_Object* Clone() override;
+    bool Load(C_Stream* stream, std::uint32_t option) override;
+    bool Save(C_Stream* stream, std::uint32_t option) override;
+    ClassId GetClassId() override { return ClassIds::Collection; }
+    using C_Object::CopyTo;
+    // Appends a clone of every entry to the destination, in order.
+    virtual void CopyTo(C_Collection* destination);
+
+    // Stores the object at the index, moving later entries up; an index
+    // beyond the count appends. Capacity doubles when the table is full.
+    void Insert(std::uint32_t index, C_Object* object);
+    // Takes the entry out without deleting it; none when index >= count.
+    // Removing the last entry releases the table.
+    C_Object* RemoveAt(std::uint32_t index);
+    C_Object* At(std::uint32_t index) const;
+    // The first entry whose name (a resource's name, a string's text)
+    // equals the text byte for byte; -1 when none does.
+    std::int32_t IndexOfName(const char* name) const;
+    // Frees, resets and deletes every present entry; leaves the collection empty.
+    void DestroyAll();
+
+    // Writes the object of an empty collection, standing for an absent one.
+    static void SaveEmptyCollection(C_Stream* stream);
+
+    C_Object** entries = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t count = 0;
+
+private:
+    bool SetCapacity(std::uint32_t slots);
+    void ReleaseTable();
+};

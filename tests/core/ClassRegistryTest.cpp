@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/ClassRegistry.h"
+#include "core/ErrorState.h"
+#include "core/MemoryStats.h"
+#include "core/Object.h"
+#include "core/SpinLock.h"
+#include "core/String.h"
+#include "support/StreamBytes.h"
+
+std::uint32_t* RegistryGuardForTesting();
+
+// Every id the core layer registers creates an object that answers it.
+// A factory lost at link time (an object file dropped from the static
+// library) shows up here as none.
+TEST(ClassRegistry, EveryCoreClassIsCreatedUnderItsOwnId)
+{
+    for (unsigned id : {1, 10, 11, 13, 16, 18, 19, 20, 21, 22, 23, 24, 26, 27}) {
+        std::unique_ptr<C_Object> object(CreateObject(id));
+        ASSERT_NE(object, nullptr) << "id " << id;
+        EXPECT_EQ(object->GetClassId(), id);
+    }
+}
+
+TEST(ClassRegistry, UnregisteredAndOutOfRangeIdsCreateNothing)
+{
+    EXPECT_EQ(CreateObject(126), nullptr); // the desktop is never created from a stream
+    EXPECT_EQ(CreateObject(4095), nullptr);
+    EXPECT_EQ(CreateObject(4096), nullptr);
+    EXPECT_EQ(CreateObject(70000), nullptr);
+}
+
+TEST(ClassRegistry, InitAgainKeepsEntriesAndABrokenGuardClearsThem)
+{
+    InitRegistry();
+    std::unique_ptr<C_Object> kept(CreateObject(ClassIds::String));
+    EXPECT_NE(kept, nullptr);
+
+    std::uint32_t* guard = RegistryGuardForTesting();
+    for (int word = 0; word < 4; ++word) {
+        RegisterClass<C_String>(ClassIds::String);
+        std::uint32_t saved = guard[word];
+        guard[word] ^= 1;
+        InitRegistry();
+        EXPECT_EQ(CreateObject(ClassIds::String), nullptr) << "guard word " << word;
+        EXPECT_EQ(guard[word], saved);
+    }
+    RegisterClass<C_String>(ClassIds::String);
+}
+
+TEST(ErrorState, SpecificCodeIsFollowedByTheGenericOne)
+{
+    EXPECT_EQ(SetError(14, 0, 0), 14);
+    EXPECT_EQ(ErrorState.code, 14);
+    EXPECT_FALSE(Fail(ErrorCodes::OutOfMemory));
+    EXPECT_EQ(ErrorState.code, -1);
+}
+
+TEST(ErrorState, LoadOfAnotherClassIdFails)
+{
+    C_String string("keep");
+    ByteWriter other;
+    other.Put<std::uint16_t>(ClassIds::Array).Put<std::uint64_t>(0);
+    SetError(0, 0, 0);
+    EXPECT_FALSE(LoadFromBytes(string, other.bytes));
+    EXPECT_EQ(ErrorState.code, -1);
+    EXPECT_STREQ(string.c_str(), "keep");
+}
+
+TEST(MemoryStats, PeakNeverFallsAndTotalReturns)
+{
+    std::uint32_t before = MemoryStats.total;
+    AddMemory(1000);
+    std::uint32_t peak = MemoryStats.peak;
+    EXPECT_GE(peak, before + 1000);
+    ReleaseMemory(1000);
+    EXPECT_EQ(MemoryStats.total, before);
+    EXPECT_EQ(MemoryStats.peak, peak);
+}
+
+TEST(SpinLock, IsExclusiveAndReleasedByDecrement)
+{
+    SpinLock lock{0};
+    Lock(lock);
+    EXPECT_EQ(lock.load(), 1);
+    std::int32_t expected = 0;
+    EXPECT_FALSE(lock.compare_exchange_strong(expected, 1));
+    Unlock(lock);
+    EXPECT_EQ(lock.load(), 0);
+}

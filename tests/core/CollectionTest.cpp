@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Collection.h"
+#include "core/ErrorState.h"
+#include "core/MemoryStats.h"
+#include "core/Resource.h"
+#include "core/String.h"
+#include "support/StreamBytes.h"
+
+namespace {
+
+// Entries in a collection are owned by the test; DestroyAll deletes them.
+C_Collection* Strings(std::initializer_list<const char*> texts)
+{
+    auto* collection = new C_Collection();
+    for (const char* text : texts)
+        collection->Insert(collection->count, new C_String(text));
+    return collection;
+}
+
+const char* TextAt(const C_Collection& c, std::uint32_t i)
+{
+    return static_cast<C_String*>(c.At(i))->c_str();
+}
+
+} // namespace
+
+TEST(Collection, InsertGrowsByDoublingAndMovesEntriesUp)
+{
+    C_Collection c;
+    C_String a("a"), b("b"), cc("c"), x("x");
+    c.Insert(5, &a); // an empty collection stores at slot 0 whatever the index
+    EXPECT_EQ(c.At(0), &a);
+    EXPECT_EQ(c.capacity, 1u);
+    c.Insert(9, &b);
+    EXPECT_EQ(c.capacity, 2u);
+    c.Insert(2, &cc);
+    EXPECT_EQ(c.capacity, 4u);
+    c.Insert(1, &x);
+    ASSERT_EQ(c.count, 4u);
+    EXPECT_EQ(c.At(0), &a);
+    EXPECT_EQ(c.At(1), &x);
+    EXPECT_EQ(c.At(2), &b);
+    EXPECT_EQ(c.At(3), &cc);
+    EXPECT_EQ(c.At(4), nullptr);
+}
+
+TEST(Collection, RemovingTheLastEntryReleasesTheTable)
+{
+    std::uint32_t before = MemoryStats.total;
+    C_Collection c;
+    C_String a("a");
+    c.Insert(0, &a);
+    EXPECT_EQ(MemoryStats.total, before + 4);
+    EXPECT_EQ(c.RemoveAt(1), nullptr);
+    EXPECT_EQ(c.RemoveAt(0), &a);
+    EXPECT_EQ(c.entries, nullptr);
+    EXPECT_EQ(c.capacity, 0u);
+    EXPECT_EQ(c.count, 0u);
+    EXPECT_EQ(MemoryStats.total, before);
+}
+
+TEST(Collection, IndexOfNameMatchesExactlyAndSkipsUnnamed)
+{
+    C_Collection c;
+    C_String s0("zero"), s2("name"), s4("name");
+    C_Resource unnamed, r3;
+    r3.SetName("Name");
+    c.Insert(0, &s0);
+    c.Insert(1, &unnamed);
+    c.Insert(2, &s2);
+    c.Insert(3, &r3);
+    c.Insert(4, &s4);
+    c.Insert(5, nullptr);
+    EXPECT_EQ(c.IndexOfName("name"), 2);
+    EXPECT_EQ(c.IndexOfName("Name"), 3);
+    EXPECT_EQ(c.IndexOfName("absent"), -1);
+    EXPECT_EQ(C_Collection().IndexOfName("name"), -1);
+}
+
+TEST(Collection, OneStringIsStoredByteForByte)
+{
+    std::unique_ptr<C_Collection> c(Strings({"abc"}));
+    std::vector<std::uint8_t> expected = {0x16, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0D, 0x00,
+                                          0x04, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63, 0x00};
+    EXPECT_EQ(SavedBytes(*c), expected);
+    c->DestroyAll();
+
+    C_Collection empty;
+    EXPECT_EQ(SavedBytes(empty), (std::vector<std::uint8_t>{0x16, 0, 0, 0, 0, 0}));
+}
+
+TEST(Collection, LoadedTableHasExactCapacityThenDoubles)
+{
+    std::unique_ptr<C_Collection> saved(Strings({"a", "b", "c"}));
+    std::vector<std::uint8_t> bytes = SavedBytes(*saved);
+    saved->DestroyAll();
+
+    C_Collection loaded;
+    ASSERT_TRUE(LoadFromBytes(loaded, bytes));
+    EXPECT_EQ(loaded.capacity, 3u);
+    EXPECT_STREQ(TextAt(loaded, 2), "c");
+    loaded.Insert(3, new C_String("d"));
+    EXPECT_EQ(loaded.capacity, 6u);
+    loaded.DestroyAll();
+}
+
+TEST(Collection, CloneClonesEveryEntry)
+{
+    std::unique_ptr<C_Collection> c(Strings({"a", "b"}));
+    c->Insert(2, nullptr);
+    std::unique_ptr<C_Collection> copy(static_cast<C_Collection*>(c->Clone()));
+    ASSERT_EQ(copy->count, 3u);
+    EXPECT_NE(copy->At(0), c->At(0));
+    EXPECT_STREQ(TextAt(*copy, 1), "b");
+    EXPECT_EQ(copy->At(2), nullptr);
+    copy->DestroyAll();
+    c->DestroyAll();
+}
+
+TEST(Collection, SaveWritesOnlyPresentEntries)
+{
+    std::unique_ptr<C_Collection> c(Strings({"a"}));
+    c->Insert(0, nullptr);
+    C_Collection loaded;
+    ASSERT_TRUE(LoadFromBytes(loaded, SavedBytes(*c)));
+    ASSERT_EQ(loaded.count, 1u);
+    EXPECT_STREQ(TextAt(loaded, 0), "a");
+    loaded.DestroyAll();
+    c->DestroyAll();
+}
+
+TEST(Collection, UnknownEntryMakesItAndTheRestNone)
+{
+    ByteWriter bytes;
+    bytes.Put<std::uint16_t>(22).Put<std::uint32_t>(3);
+    bytes.Put<std::uint16_t>(13).Text("ok");
+    bytes.Put<std::uint16_t>(126).Put<std::uint16_t>(13).Text("late");
+    C_Collection c;
+    ASSERT_TRUE(LoadFromBytes(c, bytes.bytes));
+    ASSERT_EQ(c.count, 3u);
+    EXPECT_STREQ(TextAt(c, 0), "ok");
+    EXPECT_EQ(c.At(1), nullptr);
+    EXPECT_EQ(c.At(2), nullptr);
+    c.DestroyAll();
+}
+
+TEST(Collection, HostileInputFailsCleanly)
+{
+    ByteWriter huge;
+    huge.Put<std::uint16_t>(22).Put<std::uint32_t>(0xFFFFFFF0).Put<std::uint16_t>(13);
+    ByteWriter noCount;
+    noCount.Put<std::uint16_t>(22).Put<std::uint8_t>(1);
+    for (auto* bytes : {&huge.bytes, &noCount.bytes}) {
+        C_Collection c;
+        std::uint32_t before = MemoryStats.total;
+        SetError(0, 0, 0);
+        EXPECT_FALSE(LoadFromBytes(c, *bytes));
+        EXPECT_EQ(ErrorState.code, -1);
+        EXPECT_EQ(c.count, 0u);
+        EXPECT_EQ(MemoryStats.total, before);
+    }
+}
+
+TEST(Collection, EndlessNestingStopsAtADepthLimit)
+{
+    ByteWriter deep;
+    for (int i = 0; i < 100000; ++i)
+        deep.Put<std::uint16_t>(22).Put<std::uint32_t>(1);
+    auto* outer = new C_Collection();
+    SetError(0, 0, 0);
+    EXPECT_TRUE(LoadFromBytes(*outer, deep.bytes));
+    EXPECT_EQ(ErrorState.code, -1); // the innermost level refused to go deeper
+    int depth = 0;
+    for (C_Collection* level = outer; level != nullptr; ++depth) {
+        auto* inner = static_cast<C_Collection*>(level->At(0));
+        delete level;
+        level = inner;
+    }
+    EXPECT_LE(depth, NestingGuard::MaxDepth + 1);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "core/Collection.h"
+#include "core/Stream.h"
+#include "core/String.h"
+#include "support/StreamBytes.h"
+
+TEST(Stream, MemoryWriterGrowsToRequestPlusTwiceTheCapacity)
+{
+    C_Stream* stream = CreateMemoryWriter();
+    std::uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(WriteElements(stream, bytes, 2, 1), 2u);
+    EXPECT_EQ(stream->capacity, 2u);
+    EXPECT_EQ(WriteElements(stream, bytes, 4, 1), 4u);
+    EXPECT_EQ(stream->capacity, 8u);
+    EXPECT_EQ(WriteElements(stream, bytes, 1, 1), 1u);
+    EXPECT_EQ(stream->capacity, 8u);
+    EXPECT_EQ(stream->written, 7u);
+    EXPECT_EQ(stream->position, 7u);
+    EXPECT_EQ(stream->data[2], 1);
+    ReleaseStream(stream);
+}
+
+TEST(Stream, TransfersInTheWrongModeMoveNothing)
+{
+    C_Stream closed;
+    std::uint32_t value = 7;
+    EXPECT_EQ(WriteElements(&closed, &value, 4, 1), 0u);
+    EXPECT_EQ(ReadElements(&closed, &value, 4, 1), 0u);
+    EXPECT_EQ(ReadElements(nullptr, &value, 4, 1), 0u);
+    C_Stream* writer = CreateMemoryWriter();
+    EXPECT_EQ(ReadElements(writer, &value, 4, 1), 0u);
+    ReleaseStream(writer);
+}
+
+TEST(Stream, MemoryReaderStopsAtTheEndOfItsData)
+{
+    std::uint8_t bytes[3] = {0xAA, 0xBB, 0xCC};
+    C_Stream* stream = CreateMemoryReader(bytes, 3);
+    std::uint8_t out[8] = {};
+    EXPECT_EQ(ReadElements(stream, out, 4, 2), 3u);
+    EXPECT_EQ(out[2], 0xCC);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(ReadElements(stream, out, 1, 1), 0u);
+    EXPECT_EQ(StreamBytesLeft(stream), 0u);
+    std::uint32_t value = 0;
+    EXPECT_FALSE(ReadValue(stream, value));
+    ReleaseStream(stream);
+}
+
+TEST(Stream, CreateObjectFromStreamLeavesThePosition)
+{
+    std::uint8_t bytes[2] = {0x0D, 0x00};
+    C_Stream* stream = CreateMemoryReader(bytes, 2);
+    std::unique_ptr<C_Object> object(CreateObjectFromStream(stream));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetClassId(), ClassIds::String);
+    EXPECT_EQ(static_cast<C_String*>(object.get())->length, 0u);
+    EXPECT_EQ(stream->position, 0u);
+    ReleaseStream(stream);
+
+    std::uint8_t unknown[2] = {0x7E, 0x00};
+    stream = CreateMemoryReader(unknown, 2);
+    EXPECT_EQ(CreateObjectFromStream(stream), nullptr);
+    EXPECT_EQ(stream->position, 0u);
+    ReleaseStream(stream);
+
+    std::uint8_t lone[1] = {0x0D};
+    stream = CreateMemoryReader(lone, 1);
+    EXPECT_EQ(CreateObjectFromStream(stream), nullptr);
+    EXPECT_EQ(stream->position, 0u);
+    ReleaseStream(stream);
+}
+
+TEST(Stream, TextIsCountedWithItsTerminatingZero)
+{
+    C_Stream* stream = CreateMemoryWriter();
+    WriteText(stream, "hello", 5);
+    ASSERT_EQ(stream->written, 10u);
+    std::uint32_t count;
+    std::memcpy(&count, stream->data, 4);
+    EXPECT_EQ(count, 6u);
+    EXPECT_EQ(stream->data[9], 0);
+    ReleaseStream(stream);
+}
+
+class FileStream : public ::testing::Test {
+protected:
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+        ("velmora_stream_" + std::to_string(::getpid()) + ".obj");
+    void TearDown() override { std::filesystem::remove(path); }
+};
+
+TEST_F(FileStream, SaveAndLoadThroughAFile)
+{
+    C_Collection saved;
+    C_String abc("abc");
+    C_String de("de");
+    saved.Insert(0, &abc);
+    saved.Insert(1, &de);
+    ASSERT_TRUE(SaveObjectToFile(&saved, path.c_str()));
+    saved.Free();
+    saved.Init();
+
+    C_Collection loaded;
+    ASSERT_TRUE(LoadObjectFromFile(&loaded, path.c_str()));
+    ASSERT_EQ(loaded.count, 2u);
+    EXPECT_STREQ(static_cast<C_String*>(loaded.At(0))->c_str(), "abc");
+    EXPECT_STREQ(static_cast<C_String*>(loaded.At(1))->c_str(), "de");
+    loaded.DestroyAll();
+}
+
+TEST_F(FileStream, MissingFileLeavesTheObjectAlone)
+{
+    C_String string("kept");
+    EXPECT_FALSE(LoadObjectFromFile(&string, (path.string() + ".missing").c_str()));
+    EXPECT_STREQ(string.c_str(), "kept");
+}
+
+TEST_F(FileStream, CountsBeyondTheFileFailWithoutReading)
+{
+    ByteWriter bytes;
+    bytes.Put<std::uint16_t>(ClassIds::String).Put<std::uint32_t>(0x7FFFFFFF).Put<char>('a');
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.bytes.data(), 1, bytes.bytes.size(), file);
+    std::fclose(file);
+    C_String string;
+    EXPECT_FALSE(LoadObjectFromFile(&string, path.c_str()));
+}
