@@ -67,7 +67,9 @@ bool C_Vector3D::Save(C_Stream* stream, std::uint32_t)
 
 void C_Vector3D::Normalize()
 {
-    float length = float(std::sqrt(float(x * x + y * y + z * z)));
+    // The sum of squares is formed at full precision and rounded once.
+    float squares = float(double(x) * x + double(y) * y + double(z) * z);
+    float length = float(std::sqrt(squares));
     if (length == 0)
         return;
     x /= length;
