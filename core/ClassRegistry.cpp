@@ -53,5 +53,7 @@ C_Object* CreateObject(unsigned id)
     return factory ? factory() : nullptr;
 }
 
-// Test access to the guard, so the clearing rule can be exercised.
+// Test access to the guard and the table, so the clearing rule can be
+// exercised and the table put back afterwards.
 std::uint32_t* RegistryGuardForTesting() { return registry.guard; }
+ObjectFactory* RegistryFactoriesForTesting() { return registry.factories; }

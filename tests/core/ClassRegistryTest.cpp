@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/ClassRegistry.h"
 #include "core/ErrorState.h"
@@ -11,6 +13,7 @@
 #include "support/StreamBytes.h"
 
 std::uint32_t* RegistryGuardForTesting();
+ObjectFactory* RegistryFactoriesForTesting();
 
 // Every id the core layer registers creates an object that answers it.
 // A factory lost at link time (an object file dropped from the static
@@ -34,6 +37,8 @@ TEST(ClassRegistry, UnregisteredAndOutOfRangeIdsCreateNothing)
 
 TEST(ClassRegistry, InitAgainKeepsEntriesAndABrokenGuardClearsThem)
 {
+    std::vector<ObjectFactory> saved(RegistryFactoriesForTesting(),
+                                     RegistryFactoriesForTesting() + RegistrySize);
     InitRegistry();
     std::unique_ptr<C_Object> kept(CreateObject(ClassIds::String));
     EXPECT_NE(kept, nullptr);
@@ -41,13 +46,13 @@ TEST(ClassRegistry, InitAgainKeepsEntriesAndABrokenGuardClearsThem)
     std::uint32_t* guard = RegistryGuardForTesting();
     for (int word = 0; word < 4; ++word) {
         RegisterClass<C_String>(ClassIds::String);
-        std::uint32_t saved = guard[word];
+        std::uint32_t sentinel = guard[word];
         guard[word] ^= 1;
         InitRegistry();
         EXPECT_EQ(CreateObject(ClassIds::String), nullptr) << "guard word " << word;
-        EXPECT_EQ(guard[word], saved);
+        EXPECT_EQ(guard[word], sentinel);
     }
-    RegisterClass<C_String>(ClassIds::String);
+    std::copy(saved.begin(), saved.end(), RegistryFactoriesForTesting());
 }
 
 TEST(ErrorState, SpecificCodeIsFollowedByTheGenericOne)
