@@ -1,0 +1,70 @@
+// C_Image: a rectangular block of pixels in one PixelFormat, with an
+// optional 256-entry palette. The image owns its pixel buffer unless
+// `borrowed` is set, and always owns its palette; both owned buffers are
+// counted in MemoryStats. Images are used from the application thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Object.h"
+#include "image/PixelFormat.h"
+
+class C_Image : public C_Object {
+public:
+    C_Image() = default;
+    ~C_Image() override;
+
+    void Init() override;
+    void Free() override;
+    C_Object* Clone() override;
+    bool Load(C_Stream* stream, std::uint32_t option) override;
+    bool Save(C_Stream* stream, std::uint32_t option) override;
+    ClassId GetClassId() override { return ClassIds::Image; }
+    using C_Object::CopyTo;
+    // Duplicates this image's buffers and fields into the destination (none
+    // is ignored). The destination's own buffers are released first; its
+    // bottomUp flag stays. Fails with ErrorState 3 only.
+    virtual bool CopyTo(C_Image* destination);
+
+    std::uint8_t* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint32_t bitsPerPixel = 0;
+    std::int32_t pitch = 0;  // bytes from one row to the next
+    PixelFormat format = PixelFormats::None;
+    std::uint32_t pixelBytes = 0;
+    std::uint8_t* palette = nullptr;
+    std::uint32_t paletteBytes = 0;
+    PixelFormat paletteFormat = PixelFormats::None;
+    std::uint32_t paletteEntryBits = 0;
+    std::uint8_t borrowed = 0;  // pixels belong to somebody else
+    std::uint8_t bottomUp = 0;  // row 0 is stored last; drawing steps by -pitch
+    std::uint32_t rowBytes = 0;  // bytes of one row's pixels, rounded up
+
+private:
+    C_Image(const C_Image&) = delete;
+    C_Image& operator=(const C_Image&) = delete;
+    void ReleasePixels();
+    void ReleasePalette();
+    bool LoadPayload(C_Stream* stream);
+
+    friend bool CreateImage(C_Image*, std::int32_t, std::int32_t, PixelFormat, PixelFormat);
+    friend bool WrapImageMemory(C_Image*, std::int32_t, std::int32_t, std::int32_t,
+                                PixelFormat, PixelFormat, void*);
+};
+
+// Gives the image a size and format with an owned, uninitialised buffer of
+// pitch x height bytes (pitch = rowBytes, rows unpadded), reusing the old
+// buffer and its contents when the byte size is unchanged, and a 256-entry
+// palette unless paletteFormat is NoPixelFormat. Fails on a borrowed image
+// (ErrorState untouched), with 15 / 16 for unrecognised formats and with 3
+// for sizes that are negative or overflow 32 bits, or failed allocation.
+bool CreateImage(C_Image* image, std::int32_t width, std::int32_t height, PixelFormat format,
+                 PixelFormat paletteFormat);
+
+// Makes the image describe memory it does not own (`borrowed` = 1), after
+// releasing its own buffers. The caller keeps the memory alive while the
+// image uses it. Fails with 15, 16 or 14 (no pixels) before changing the
+// image, and with 3 when pitch x height does not fit 32 bits.
+bool WrapImageMemory(C_Image* image, std::int32_t width, std::int32_t pitch, std::int32_t height,
+                     PixelFormat format, PixelFormat paletteFormat, void* pixels);

@@ -1,0 +1,65 @@
+// Pixel formats: the 47 numbered pixel layouts and the descriptor that
+// explains the bits of each. The table is constant data, safe to read from
+// any thread.
+#pragma once
+
+#include <cstdint>
+
+// A pixel format number: 1 to 47 name a layout, NoPixelFormat means none
+// (the format of an empty image, the palette format of an image without a
+// palette); any other value is unrecognised.
+using PixelFormat = std::int32_t;
+
+namespace PixelFormats {
+inline constexpr PixelFormat None = PixelFormat(0x80000001u);
+inline constexpr PixelFormat First = 1;
+inline constexpr PixelFormat Last = 47;
+inline constexpr PixelFormat Index8 = 4;     // palette index, 8 bits
+inline constexpr PixelFormat Grey8 = 6;      // one 8-bit channel
+inline constexpr PixelFormat Grey16 = 7;     // one 16-bit channel
+inline constexpr PixelFormat Rgb565 = 14;    // red 5 at 11, green 6 at 5, blue 5 at 0
+inline constexpr PixelFormat Rgb888 = 21;    // red at 16, green at 8, blue at 0
+inline constexpr PixelFormat Rgba8888 = 23;  // red in the top byte, alpha in the low byte
+inline constexpr PixelFormat Argb8888 = 24;  // alpha in the top byte, blue in the low byte
+}  // namespace PixelFormats
+
+inline constexpr int PixelFormatCount = 47;
+
+namespace ChannelKinds {
+inline constexpr std::uint8_t Bits = 1;      // single bits
+inline constexpr std::uint8_t Unsigned = 2;  // unsigned integers
+inline constexpr std::uint8_t Float32 = 3;
+inline constexpr std::uint8_t Float64 = 4;
+}  // namespace ChannelKinds
+
+// Channel slots, in the fixed order every descriptor and colour uses.
+enum ChannelIndex : int { RedChannel = 0, GreenChannel = 1, BlueChannel = 2, AlphaChannel = 3 };
+
+// The descriptor of a format. A channel value is (pixel AND mask) shifted
+// right by shift; an absent channel has bits, shift and mask 0. Channels
+// that do not sit inside a 32-bit value (16-bit words of the 48- and 64-bit
+// layouts, floats) carry as mask the value mask of the channel itself, not
+// of its place in the pixel; the single-channel formats describe their
+// channel in the red slot.
+struct PixelFormatInfo {
+    PixelFormat format = PixelFormats::None;
+    std::uint32_t shift[4] = {};
+    std::uint32_t mask[4] = {};
+    std::uint32_t bits[4] = {};
+    std::uint32_t bitsPerPixel = 0;
+    std::uint8_t bytesPerPixel = 0;  // 1 below 8 bits per pixel, else bitsPerPixel / 8
+    std::uint8_t indexed = 0;        // 1 for the palette-index formats 1 to 4
+    std::uint8_t channelKind = 0;    // ChannelKinds
+    std::uint8_t channelCount = 0;   // 1, 3 or 4
+};
+
+// Descriptors of formats 1 to 47: entry i describes format i + 1.
+extern const PixelFormatInfo PixelFormatTable[PixelFormatCount];
+
+// Fills the descriptor of a format. Sets format, bitsPerPixel 0 and indexed
+// 0 first, then the rest for ids 1 to 47; NoPixelFormat is described with 0
+// bits per pixel and nothing else. Returns false for unrecognised values.
+bool GetPixelFormatInfo(PixelFormat format, PixelFormatInfo* info);
+
+// ceiling(width x bitsPerPixel / 8), computed without overflow.
+std::uint64_t RowBytesFor(std::int64_t width, std::uint32_t bitsPerPixel);
