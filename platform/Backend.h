@@ -1,0 +1,258 @@
+// PlatformBackend: the small set of operating-system services the windowing
+// layer relies on (windows, the message queue, input state, cursors,
+// presentation into a client area, display modes, message boxes, the clock).
+// Two backends implement it: a real one on SDL2 and an in-memory one that
+// tests and tools drive. One backend is installed for the whole process;
+// windows, messages and drawing belong to the thread that pumps messages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using WindowHandle = std::uintptr_t;  // 0: no window
+using RegionHandle = std::uintptr_t;  // 0: no region
+
+// Message identifiers handed to the window procedure.
+enum class MessageId : std::uint32_t {
+    None,
+    Create,       // sent while the window is created
+    Destroy,      // sent while the window is destroyed
+    Size,         // client area changed size; x, y hold the new client size
+    Activate,     // value: 0 inactive, 1 active, 2 active by a mouse click
+    SetFocus,
+    KillFocus,
+    Close,        // the user asks to close the window
+    Quit,         // posted by PostQuitMessage; never dispatched; value: exit code
+    KeyDown,      // virtualKey, keyData
+    KeyUp,
+    Timer,        // value: timer id
+    MouseMove,    // x, y in client pixels
+    ButtonDown,   // button 1 left, 2 middle, 3 right; x, y
+    ButtonUp,
+    DoubleClick,  // never produced: window classes ask for no double clicks
+    Moving,       // rect: proposed window rectangle, the procedure may replace it
+};
+
+struct PlatformRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    bool operator==(const PlatformRect&) const = default;
+};
+
+struct PlatformPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Mouse button bits carried by mouse messages: the buttons held when the
+// message was produced.
+namespace MouseButtons {
+inline constexpr std::uint32_t Left = 1;
+inline constexpr std::uint32_t Right = 2;
+inline constexpr std::uint32_t Middle = 4;
+}  // namespace MouseButtons
+
+struct WindowMessage {
+    WindowHandle window = 0;
+    MessageId id = MessageId::None;
+    std::int32_t value = 0;
+    std::int32_t button = 0;
+    std::int32_t virtualKey = 0;
+    std::uint32_t keyData = 0;  // repeat count in bits 0-15, scan code 16-23, 31 set on release
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t buttons = 0;  // MouseButtons held (mouse messages)
+    PlatformRect rect;
+};
+
+using WindowProcedureFunction = std::intptr_t (*)(WindowMessage& message);
+
+// Style bits of a window, as the window layer composes them.
+namespace WindowStyles {
+inline constexpr std::uint32_t MaximizeBox = 0x00010000;
+inline constexpr std::uint32_t MinimizeBox = 0x00020000;
+inline constexpr std::uint32_t ThickFrame = 0x00040000;  // sizing frame
+inline constexpr std::uint32_t SystemMenu = 0x00080000;
+inline constexpr std::uint32_t Caption = 0x00C00000;     // title bar and border
+inline constexpr std::uint32_t ClipChildren = 0x02000000;
+inline constexpr std::uint32_t ClipSiblings = 0x04000000;
+inline constexpr std::uint32_t Child = 0x40000000;
+inline constexpr std::uint32_t Popup = 0x80000000;
+inline constexpr std::uint32_t Overlapped = 0x00CF0000;
+}  // namespace WindowStyles
+
+enum class ShowMode { Hide, Normal, NoActivate };
+
+// Cursor shapes the backends can show; each backend picks its nearest one.
+enum class CursorShape {
+    AppStarting,
+    Arrow,
+    Cross,
+    Help,
+    Icon,
+    No,
+    Size,
+    SizeAll,
+    SizeNeSw,
+    SizeNs,
+    SizeNwSe,
+    SizeWe,
+    UpArrow,
+    Wait,
+};
+
+// A device context: drawing into one window's client area between
+// GetDeviceContext and ReleaseDeviceContext.
+struct DeviceContext {
+    WindowHandle window = 0;
+};
+
+// Describes rows of pixels handed to DrawBitmap. A positive height means the
+// rows are bottom-up (the first row in memory is the lowest on screen).
+// pitch is the real distance between rows in bytes, so rows are never read
+// past the buffer whatever their alignment. With useMasks the pixel layout
+// is given by the three masks; otherwise the depth's default layout applies:
+// 16 bits x5-5-5, 24 bits blue-green-red bytes, 32 bits blue-green-red-x.
+struct BitmapHeader {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t pitch = 0;
+    std::uint32_t bitCount = 0;
+    bool useMasks = false;
+    std::uint32_t redMask = 0;
+    std::uint32_t greenMask = 0;
+    std::uint32_t blueMask = 0;
+};
+
+struct DisplayMode {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t bitsPerPixel = 0;
+    std::int32_t frequency = 0;
+};
+
+// Colour as the window system takes it: red + green x 256 + blue x 65536.
+using PlatformColor = std::uint32_t;
+
+struct WindowCreateParams {
+    const char* className = nullptr;
+    const char* title = nullptr;
+    std::uint32_t style = 0;
+    std::int32_t x = 0;  // outer window rectangle on the screen
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    WindowHandle parent = 0;
+};
+
+class PlatformBackend {
+public:
+    virtual ~PlatformBackend() = default;
+
+    // Window classes bind a name to a window procedure.
+    virtual bool RegisterWindowClass(const char* name, WindowProcedureFunction procedure) = 0;
+    // Refused while windows of the class exist.
+    virtual bool UnregisterWindowClass(const char* name) = 0;
+
+    // Creates a hidden window; sends Create to its procedure. 0 on failure,
+    // with LastFailure saying why.
+    virtual WindowHandle CreateWindow(const WindowCreateParams& params) = 0;
+    // Sends Destroy, releases the capture and focus the window held, drops
+    // its queued messages and timers.
+    virtual void DestroyWindow(WindowHandle window) = 0;
+    virtual const char* LastFailure() const = 0;
+
+    virtual void ShowWindow(WindowHandle window, ShowMode mode) = 0;
+    virtual void SetWindowTitle(WindowHandle window, const char* title) = 0;
+    // Moves and sizes the outer window rectangle; sends Size when the client
+    // area changes size. show: also show the window.
+    virtual void SetWindowRect(WindowHandle window, std::int32_t x, std::int32_t y,
+                               std::int32_t width, std::int32_t height, bool show) = 0;
+    virtual PlatformRect GetWindowRect(WindowHandle window) = 0;  // outer, on screen
+    virtual PlatformRect GetClientRect(WindowHandle window) = 0;  // (0, 0, width, height)
+    virtual PlatformPoint ClientToScreen(WindowHandle window, PlatformPoint point) = 0;
+    virtual PlatformPoint ScreenToClient(WindowHandle window, PlatformPoint point) = 0;
+    virtual std::uint32_t GetWindowStyle(WindowHandle window) = 0;
+    // Applies the new style at once (frame, sizing, pop-up).
+    virtual void SetWindowStyle(WindowHandle window, std::uint32_t style) = 0;
+    virtual void EnableWindow(WindowHandle window, bool enabled) = 0;
+    virtual void SetTopmost(WindowHandle window) = 0;
+    // Gives the keyboard focus; sends KillFocus to the old and SetFocus to
+    // the new window when it changes.
+    virtual void SetFocus(WindowHandle window) = 0;
+    // Shapes the window to the union of the rectangles (client coordinates);
+    // the backend owns the region from then on. 0 when shaping is refused.
+    virtual RegionHandle SetWindowRegion(WindowHandle window,
+                                         std::vector<PlatformRect> rectangles) = 0;
+
+    // Named pointers attached to a window.
+    virtual void SetWindowProperty(WindowHandle window, const char* name, void* value) = 0;
+    virtual void* GetWindowProperty(WindowHandle window, const char* name) = 0;
+    virtual void RemoveWindowProperty(WindowHandle window, const char* name) = 0;
+
+    // A timer posts Timer messages to its window, period in milliseconds.
+    virtual void StartTimer(WindowHandle window, std::int32_t id, std::uint32_t period) = 0;
+    virtual void StopTimer(WindowHandle window, std::int32_t id) = 0;
+
+    // Takes the next message off the thread's queue without waiting; false
+    // when none waits. Consecutive mouse moves arrive as one; a timer message
+    // is produced only when nothing else waits, and at most one at a time.
+    virtual bool PeekMessage(WindowMessage& message) = 0;
+    // Hands the message to its window's procedure and returns its result.
+    virtual std::intptr_t DispatchMessage(WindowMessage& message) = 0;
+    // What a window does with a message its procedure does not handle.
+    virtual std::intptr_t DefaultProcedure(WindowMessage& message) = 0;
+    // The next PeekMessage that finds nothing else returns Quit.
+    virtual void PostQuitMessage(std::int32_t exitCode) = 0;
+
+    // State of a virtual key as of the last message taken off the queue:
+    // bit 15 set while down, bit 0 toggled by each press.
+    virtual std::int16_t GetKeyState(std::int32_t virtualKey) = 0;
+    // Turns a key into its character with the current key state; returns the
+    // number of characters written (0 or 1).
+    virtual std::int32_t TranslateKey(std::int32_t virtualKey, std::uint32_t keyData,
+                                      char* characters) = 0;
+    virtual PlatformPoint GetCursorPos() = 0;  // screen coordinates
+    virtual void SetCapture(WindowHandle window) = 0;
+    virtual void ReleaseCapture() = 0;
+    virtual WindowHandle GetCapture() = 0;
+    virtual void SetCursor(CursorShape shape) = 0;
+
+    // Drawing into a client area; what was drawn shows at the release.
+    virtual DeviceContext GetDeviceContext(WindowHandle window) = 0;
+    virtual void ReleaseDeviceContext(DeviceContext context) = 0;
+    // Copies width x height pixels of the bitmap to (x, y) of the client
+    // area, clipped to it.
+    virtual void DrawBitmap(DeviceContext context, std::int32_t x, std::int32_t y,
+                            const BitmapHeader& header, const void* pixels) = 0;
+    // Fills left..right-1, top..bottom-1, clipped to the client area.
+    virtual void FillRectangle(DeviceContext context, const PlatformRect& rect,
+                               PlatformColor color) = 0;
+
+    virtual void GetScreenSize(std::int32_t& width, std::int32_t& height) = 0;
+    // Reads the current mode; false when it cannot be read.
+    virtual bool GetDisplayMode(DisplayMode& mode) = 0;
+    // Switches the screen to the mode for full-screen use; false when refused.
+    virtual bool ChangeDisplayMode(const DisplayMode& mode) = 0;
+    // An error message box with an OK button, without owner window.
+    virtual void ShowMessageBox(const char* text, const char* caption) = 0;
+
+    // The high-resolution counter: false when the machine has none.
+    virtual bool QueryCounterFrequency(std::int64_t& ticksPerSecond) = 0;
+    virtual std::int64_t QueryCounter() = 0;
+    // Milliseconds since some start, wrapping at 2^32.
+    virtual std::uint32_t Milliseconds() = 0;
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+};
+
+// The installed backend. Without one, the first call installs the backend
+// named by the environment variable VELMORA_PLATFORM ("memory" or "sdl"),
+// SDL2 by default.
+PlatformBackend& GetBackend();
+// Installs a backend for the process, deleting the one installed before.
+// Call it before any window is opened.
+void InstallBackend(std::unique_ptr<PlatformBackend> backend);

@@ -1,0 +1,32 @@
+// Presentation helpers shared by the backends: copying a bitmap into rows of
+// 32-bit 0x00RRGGBB pixels and filling a rectangle of such rows, both
+// clipped to the destination. Private to the platform layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Backend.h"
+
+struct Rgb32Rows {
+    std::uint32_t* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::ptrdiff_t pitch = 0;  // in pixels
+};
+
+// False when the header describes nothing that can be shown (a depth other
+// than 16, 24 or 32 bits, no size, or rows shorter than the width).
+bool IsDrawableBitmap(const BitmapHeader& header);
+
+// Copies the bitmap with its top-left corner at (x, y) of the destination.
+void CopyBitmapToRgb32(const BitmapHeader& header, const void* pixels, std::int32_t x,
+                       std::int32_t y, const Rgb32Rows& destination);
+
+void FillRgb32(const Rgb32Rows& destination, const PlatformRect& rect, PlatformColor color);
+
+// 0x00RRGGBB of a colour given as red + green x 256 + blue x 65536.
+inline std::uint32_t Rgb32OfColor(PlatformColor color)
+{
+    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}

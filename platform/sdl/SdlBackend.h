@@ -1,0 +1,95 @@
+// SdlBackend: real windows on X11 or Wayland through SDL2. Presentation
+// writes into the window's surface and shows it when drawing ends; input
+// arrives as SDL events, turned into window messages when the queue is
+// polled. SDL's video part starts with the first window or display query;
+// when it cannot start (no display) window creation fails with the reason
+// in LastFailure. Used from the one thread that creates windows and pumps
+// their messages.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "platform/QueuedBackend.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+class SdlBackend : public QueuedBackend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    WindowHandle CreateWindow(const WindowCreateParams& params) override;
+    void DestroyWindow(WindowHandle window) override;
+    void ShowWindow(WindowHandle window, ShowMode mode) override;
+    void SetWindowTitle(WindowHandle window, const char* title) override;
+    void SetWindowRect(WindowHandle window, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height, bool show) override;
+    PlatformRect GetWindowRect(WindowHandle window) override;
+    PlatformRect GetClientRect(WindowHandle window) override;
+    PlatformPoint ClientToScreen(WindowHandle window, PlatformPoint point) override;
+    PlatformPoint ScreenToClient(WindowHandle window, PlatformPoint point) override;
+    std::uint32_t GetWindowStyle(WindowHandle window) override;
+    void SetWindowStyle(WindowHandle window, std::uint32_t style) override;
+    void EnableWindow(WindowHandle window, bool enabled) override;
+    void SetTopmost(WindowHandle window) override;
+    // Ordinary SDL windows cannot be shaped: the rectangles are kept and 0
+    // is returned.
+    RegionHandle SetWindowRegion(WindowHandle window, std::vector<PlatformRect> rectangles) override;
+    PlatformPoint GetCursorPos() override;
+    void SetCursor(CursorShape shape) override;
+    DeviceContext GetDeviceContext(WindowHandle window) override;
+    void ReleaseDeviceContext(DeviceContext context) override;
+    void DrawBitmap(DeviceContext context, std::int32_t x, std::int32_t y,
+                    const BitmapHeader& header, const void* pixels) override;
+    void FillRectangle(DeviceContext context, const PlatformRect& rect, PlatformColor color) override;
+    void GetScreenSize(std::int32_t& width, std::int32_t& height) override;
+    bool GetDisplayMode(DisplayMode& mode) override;
+    // Accepts a mode the display lists with that size (and depth, when
+    // given) and makes the open top-level windows full screen in it.
+    bool ChangeDisplayMode(const DisplayMode& mode) override;
+    // Falls back to a console line when no message box can be shown.
+    void ShowMessageBox(const char* text, const char* caption) override;
+    bool QueryCounterFrequency(std::int64_t& ticksPerSecond) override;
+    std::int64_t QueryCounter() override;
+    std::uint32_t Milliseconds() override;
+    void Sleep(std::uint32_t milliseconds) override;
+
+private:
+    struct SdlWindow : WindowRecord {
+        SDL_Window* window = nullptr;
+        std::uint32_t id = 0;
+        std::int32_t clientWidth = 0;
+        std::int32_t clientHeight = 0;
+        std::int32_t x = 0;  // client area on the screen, as last seen
+        std::int32_t y = 0;
+        bool shown = false;
+        bool hasSurface = false;
+        bool staged = false;  // drawing goes through the staging rows
+    };
+
+    bool StartVideo();
+    SdlWindow* Find(WindowHandle window) const;
+    WindowHandle FindById(std::uint32_t id) const;
+    PlatformRect Borders(const SdlWindow& window) const;
+    void CollectEvents() override;
+    void TakeEvent(const SDL_Event& event);
+    void TakeWindowEvent(const SDL_Event& event);
+    void AfterDispatch(WindowMessage& message) override;
+    void ApplyCapture(WindowHandle window) override;
+    void ApplyFocus(WindowHandle window) override;
+
+    bool videoStarted_ = false;
+    bool videoFailed_ = false;
+    std::uint32_t buttons_ = 0;
+    WindowHandle active_ = 0;
+    std::vector<SDL_Cursor*> cursors_;
+    CursorShape cursorShape_ = CursorShape::Arrow;
+    bool cursorSet_ = false;
+    std::vector<std::uint32_t> staging_;
+    std::chrono::steady_clock::time_point start_;
+};
