@@ -1,0 +1,236 @@
+// Image drawing speed against pixman doing the same composite on the same
+// memory: PixelFormat 24 sources and targets (pixman x8r8g8b8 / a8r8g8b8,
+// the same layout), an 800 x 600 frame. Each case is a pair: Velmora's
+// DrawTransformed, then pixman with the matching operator, transform and
+// filter. Figures are Mpixel/s of source-sized output.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "core/Rect.h"
+#include "core/ValueTypes.h"
+#include "image/Image.h"
+#include "render/Channel.h"
+#include "render/DrawParams.h"
+#include "render/Surface.h"
+#include "render/draw/DrawTransformed.h"
+
+namespace {
+
+constexpr int FrameWidth = 800;
+constexpr int FrameHeight = 600;
+constexpr int CopySize = 512;    // direct cases: 512 x 512 at (144, 44)
+constexpr int SampledSize = 256;  // scaled and rotated cases
+constexpr float RotationDegrees = 30;
+
+C_Image* NewFilledImage(int width, int height, PixelFormat format, std::uint32_t seed)
+{
+    auto* image = new C_Image();
+    CreateImage(image, width, height, format, PixelFormats::None);
+    for (std::uint32_t i = 0; i < image->pixelBytes; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        image->pixels[i] = std::uint8_t(seed >> 23);
+    }
+    return image;
+}
+
+// The frame, and a source whose channel images are their own device
+// copies' twins (the surface owns both, as after PrepareResource).
+struct Scene {
+    std::unique_ptr<C_Surface> frame = std::make_unique<C_Surface>();
+    std::unique_ptr<C_Surface> source = std::make_unique<C_Surface>();
+    C_Image* frameImage = nullptr;
+    C_Image* colourCopy = nullptr;
+    C_Image* alphaCopy = nullptr;
+
+    Scene(int size, bool withAlpha)
+    {
+        frameImage = NewFilledImage(FrameWidth, FrameHeight, PixelFormats::Argb8888, 1);
+        frame->SetChannelImage(frameImage, ChannelIds::Colour);
+        colourCopy = NewFilledImage(size, size, PixelFormats::Argb8888, 2);
+        for (std::uint32_t i = 3; i < colourCopy->pixelBytes; i += 4)
+            colourCopy->pixels[i] = 0xFF;  // opaque, as converted images are
+        source->SetChannelImage(NewFilledImage(size, size, PixelFormats::Argb8888, 2), ChannelIds::Colour);
+        source->FindChannel(ChannelIds::Colour)->deviceCopy = colourCopy;
+        if (withAlpha) {
+            alphaCopy = NewFilledImage(size, size, PixelFormats::Grey8, 3);
+            source->SetChannelImage(NewFilledImage(size, size, PixelFormats::Grey8, 3), ChannelIds::Alpha);
+            source->FindChannel(ChannelIds::Alpha)->deviceCopy = alphaCopy;
+        }
+    }
+};
+
+// One scene per source size and alpha, shared by both sides of a pair, so
+// that they run on the very same memory.
+Scene& SharedScene(int size, bool withAlpha)
+{
+    static std::unique_ptr<Scene> scenes[2][2];
+    std::unique_ptr<Scene>& scene = scenes[size == CopySize][withAlpha];
+    if (!scene)
+        scene = std::make_unique<Scene>(size, withAlpha);
+    return *scene;
+}
+
+pixman_image_t* Wrap(C_Image* image, pixman_format_code_t format)
+{
+    return pixman_image_create_bits(format, image->width, image->height,
+                                    reinterpret_cast<std::uint32_t*>(image->pixels), image->pitch);
+}
+
+void CountPixels(benchmark::State& state, std::int64_t pixels)
+{
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(state.iterations() * pixels) / 1e6, benchmark::Counter::kIsRate);
+}
+
+struct Case {
+    int size;
+    float opacity;
+    bool sourceAlpha;
+    float scale;
+    float angle;
+    std::uint32_t filter;
+};
+
+const Case Copy{CopySize, 1, false, 1, 0, 0};
+const Case Opacity{CopySize, 0.5f, false, 1, 0, 0};
+const Case PerPixelAlpha{CopySize, 1, true, 1, 0, 0};
+const Case ScaledNearest{SampledSize, 1, false, 2, 0, 0};
+const Case ScaledBilinear{SampledSize, 1, false, 2, 0, 1};
+const Case RotatedNearest{SampledSize, 1, false, 1, RotationDegrees, 0};
+const Case RotatedBilinear{SampledSize, 1, false, 1, RotationDegrees, 1};
+
+// Where the case puts the source's top-left corner: the output centred.
+void Placement(const Case& c, float& x, float& y)
+{
+    float extent = c.size * c.scale;
+    x = (FrameWidth - extent) / 2;
+    y = (FrameHeight - extent) / 2;
+    if (c.angle != 0) {
+        // Centre the turned square: its centre is the corner plus R(c/2, c/2).
+        double a = c.angle * 3.14159265358979 / 180, half = extent / 2.0;
+        x = float(FrameWidth / 2.0 - (half * std::cos(a) - half * std::sin(a)));
+        y = float(FrameHeight / 2.0 - (half * std::sin(a) + half * std::cos(a)));
+    }
+}
+
+void RunVelmora(benchmark::State& state, const Case& c)
+{
+    Scene& scene = SharedScene(c.size, c.sourceAlpha);
+    DrawParams params;
+    params.opacity = c.opacity;
+    params.scale = C_Vector2D(c.scale, c.scale);
+    params.angle = c.angle;
+    params.filter = c.filter;
+    float x = 0, y = 0;
+    Placement(c, x, y);
+    for (auto _ : state) {
+        DrawTransformed(scene.source.get(), scene.frame.get(), nullptr, nullptr, nullptr,
+                        C_Vector2D(x, y), &params);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(c.size * c.scale) * std::int64_t(c.size * c.scale));
+}
+
+void RunPixman(benchmark::State& state, const Case& c)
+{
+    Scene& scene = SharedScene(c.size, c.sourceAlpha);
+    pixman_image_t* destination = Wrap(scene.frameImage, PIXMAN_x8r8g8b8);
+    // Rotated draws leave the target alone outside the image: OVER of an
+    // opaque a8r8g8b8 source; the others have no alpha to honour.
+    pixman_image_t* source = Wrap(scene.colourCopy, c.angle != 0 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8);
+    pixman_image_t* mask = nullptr;
+    pixman_op_t op = PIXMAN_OP_SRC;
+    if (c.sourceAlpha) {
+        mask = Wrap(scene.alphaCopy, PIXMAN_a8);
+        op = PIXMAN_OP_OVER;
+    } else if (c.opacity < 1) {
+        pixman_color_t grey = {0, 0, 0, std::uint16_t(c.opacity * 0xFFFF)};
+        mask = pixman_image_create_solid_fill(&grey);
+        op = PIXMAN_OP_OVER;
+    }
+    float x = 0, y = 0;
+    Placement(c, x, y);
+    int dx = int(x), dy = int(y), width = int(c.size * c.scale), height = width;
+    if (c.scale != 1 || c.angle != 0) {
+        // Destination to source: u = ((x - px) cos a + (y - py) sin a) / s, likewise v.
+        double a = c.angle * 3.14159265358979 / 180, co = std::cos(a) / c.scale,
+               si = std::sin(a) / c.scale;
+        pixman_f_transform_t f;
+        f.m[0][0] = co;
+        f.m[0][1] = si;
+        f.m[0][2] = -(co * x + si * y);
+        f.m[1][0] = -si;
+        f.m[1][1] = co;
+        f.m[1][2] = si * x - co * y;
+        f.m[2][0] = 0;
+        f.m[2][1] = 0;
+        f.m[2][2] = 1;
+        pixman_transform_t t;
+        pixman_transform_from_pixman_f_transform(&t, &f);
+        pixman_image_set_transform(source, &t);
+        pixman_image_set_filter(source, c.filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                nullptr, 0);
+        if (c.angle != 0) {
+            op = PIXMAN_OP_OVER;
+            double extent = c.size * c.scale * (std::fabs(std::cos(a)) + std::fabs(std::sin(a)));
+            width = height = int(extent) + 1;
+            dx = int((FrameWidth - extent) / 2);
+            dy = int((FrameHeight - extent) / 2);
+        } else {
+            dx = int(x);
+            dy = int(y);
+        }
+    }
+    for (auto _ : state) {
+        // Source coordinates are the destination's: the transform maps them.
+        int sx = c.scale != 1 || c.angle != 0 ? dx : 0, sy = c.scale != 1 || c.angle != 0 ? dy : 0;
+        pixman_image_composite32(op, source, mask, destination, sx, sy, mask ? 0 : 0, 0, dx, dy,
+                                 width, height);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(c.size * c.scale) * std::int64_t(c.size * c.scale));
+    if (mask)
+        pixman_image_unref(mask);
+    pixman_image_unref(source);
+    pixman_image_unref(destination);
+}
+
+// The copy's floor: memcpy of the same rows.
+void BM_Copy_Memcpy(benchmark::State& state)
+{
+    Scene& scene = SharedScene(CopySize, false);
+    float x = 0, y = 0;
+    Placement(Copy, x, y);
+    for (auto _ : state) {
+        for (int row = 0; row < CopySize; ++row)
+            std::memcpy(scene.frameImage->pixels + std::ptrdiff_t(int(y) + row) * scene.frameImage->pitch +
+                            int(x) * 4,
+                        scene.colourCopy->pixels + std::ptrdiff_t(row) * scene.colourCopy->pitch,
+                        CopySize * 4);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(CopySize) * CopySize);
+}
+BENCHMARK(BM_Copy_Memcpy);
+
+#define VELMORA_DRAW_CASE(name)                                          \
+    void BM_##name##_Velmora(benchmark::State& s) { RunVelmora(s, name); } \
+    void BM_##name##_Pixman(benchmark::State& s) { RunPixman(s, name); }   \
+    BENCHMARK(BM_##name##_Velmora);                                      \
+    BENCHMARK(BM_##name##_Pixman);
+
+VELMORA_DRAW_CASE(Copy)
+VELMORA_DRAW_CASE(Opacity)
+VELMORA_DRAW_CASE(PerPixelAlpha)
+VELMORA_DRAW_CASE(ScaledNearest)
+VELMORA_DRAW_CASE(ScaledBilinear)
+VELMORA_DRAW_CASE(RotatedNearest)
+VELMORA_DRAW_CASE(RotatedBilinear)
+
+}  // namespace

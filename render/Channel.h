@@ -1,0 +1,48 @@
+// C_Channel: files one image under one channel id inside a surface (1 the
+// colour image, 2 the alpha image). The channel owns its image unless
+// `external` is set. The device copy belongs to the graphics API that made
+// it (PrepareResource / ReleaseResource), never to the channel.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Object.h"
+
+class C_Image;
+
+namespace ChannelIds {
+inline constexpr std::uint32_t Colour = 1;
+inline constexpr std::uint32_t Alpha = 2;
+}  // namespace ChannelIds
+
+class C_Channel : public C_Object {
+public:
+    C_Channel() = default;
+    C_Channel(C_Image* image, std::uint32_t id, std::uint8_t external)
+        : image(image)
+        , id(id)
+        , external(external)
+    {
+    }
+    // Deletes the image when the channel owns it; the device copy is left.
+    ~C_Channel() override;
+    C_Channel(const C_Channel&) = delete;
+    C_Channel& operator=(const C_Channel&) = delete;
+
+    void Init() override;
+    void Free() override;
+    C_Object* Clone() override;
+    // A channel has no payload: both report whether a stream was given.
+    bool Load(C_Stream* stream, std::uint32_t option) override;
+    bool Save(C_Stream* stream, std::uint32_t option) override;
+    ClassId GetClassId() override { return ClassIds::Object; }
+    using C_Object::CopyTo;
+    // Copies id and external flag. An owned image is cloned for the copy,
+    // an external one is shared. The device copy is never copied.
+    virtual void CopyTo(C_Channel* destination);
+
+    C_Image* image = nullptr;
+    std::uint32_t id = 0;
+    C_Image* deviceCopy = nullptr;
+    std::uint8_t external = 0;  // 1: the image belongs to somebody else
+};

@@ -1,0 +1,188 @@
+#include "render/RasterState.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/ErrorState.h"
+#include "core/Rect.h"
+#include "image/Image.h"
+#include "render/Channel.h"
+#include "render/Surface.h"
+
+SpinLock RasterLock{0};
+RasterWorkingSet RasterState;
+SpanTable Spans;
+
+namespace {
+
+constexpr std::int32_t CoordinateLimit = 1 << 29;
+constexpr std::int32_t EmptyLeft = 65535;
+constexpr std::int32_t EmptyRight = -65535;
+
+// True when the image's buffer holds height rows of width pixels, pitch
+// bytes apart.
+bool HoldsRows(const C_Image& image, std::uint32_t bitsPerPixel)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || image.pitch < 0)
+        return false;
+    std::uint64_t rowLength = RowBytesFor(image.width, bitsPerPixel);
+    return std::uint64_t(image.pitch) >= rowLength &&
+           std::uint64_t(image.height - 1) * std::uint64_t(image.pitch) + rowLength <=
+               image.pixelBytes;
+}
+
+}  // namespace
+
+SpanTable::~SpanTable()
+{
+    std::free(left);
+    std::free(right);
+}
+
+bool SpanTable::Reserve(std::int32_t rows)
+{
+    if (rows <= capacity)
+        return true;
+    std::size_t bytes = std::size_t(rows) * sizeof(std::int32_t);
+    auto* newLeft = static_cast<std::int32_t*>(std::realloc(left, bytes));
+    if (newLeft == nullptr)
+        return Fail(ErrorCodes::OutOfMemory);
+    left = newLeft;
+    auto* newRight = static_cast<std::int32_t*>(std::realloc(right, bytes));
+    if (newRight == nullptr)
+        return Fail(ErrorCodes::OutOfMemory);
+    right = newRight;
+    capacity = rows;
+    return true;
+}
+
+bool SpanTable::Prepare(const RasterBounds& bounds)
+{
+    if (!Reserve(bounds.bottom))
+        return false;
+    for (std::int32_t row = bounds.top < 0 ? 0 : bounds.top; row < bounds.bottom; ++row) {
+        left[row] = EmptyLeft;
+        right[row] = EmptyRight;
+    }
+    top = bounds.bottom;
+    bottom = bounds.top;
+    return true;
+}
+
+void SpanTable::TakeRows(std::int32_t firstRow, std::int32_t lastRow, const RasterBounds& bounds)
+{
+    if (firstRow < top)
+        top = firstRow;
+    if (lastRow > bottom)
+        bottom = lastRow;
+    if (top < bounds.top)
+        top = bounds.top;
+    if (bottom > bounds.bottom - 1)
+        bottom = bounds.bottom - 1;
+}
+
+void SpanTable::ClampColumns(const RasterBounds& bounds)
+{
+    const std::int32_t last = bounds.right - 1;
+    for (std::int32_t row = top; row <= bottom; ++row) {
+        if (left[row] < bounds.left)
+            left[row] = bounds.left;
+        else if (left[row] > last)
+            left[row] = bounds.right;
+        if (right[row] < bounds.left)
+            right[row] = bounds.left - 1;
+        else if (right[row] > last)
+            right[row] = last;
+    }
+}
+
+std::int32_t TruncateCoordinate(float value)
+{
+    if (!(value > -float(CoordinateLimit)))  // also catches NaN
+        return value != value ? 0 : -CoordinateLimit;
+    if (value > float(CoordinateLimit))
+        return CoordinateLimit;
+    return std::int32_t(value);
+}
+
+bool BindRasterTarget(C_Surface* surface)
+{
+    RasterTarget& target = RasterState.target;
+    target = RasterTarget();
+    C_Image* image = surface != nullptr ? surface->FindImage(ChannelIds::Colour) : nullptr;
+    if (image == nullptr)
+        return false;
+    if (!GetPixelFormatInfo(image->format, &target.format) ||
+        image->format == PixelFormats::None)
+        return Fail(ErrorCodes::UnknownPixelFormat);
+    target.image = image;
+    target.bitsPerPixel = target.format.bitsPerPixel;
+    // An image without pixels to hold its rows is a target of size 0: every
+    // bound is empty and nothing is drawn.
+    if (!HoldsRows(*image, target.format.bitsPerPixel))
+        return true;
+    target.width = image->width;
+    target.height = image->height;
+    target.rowStep = image->pitch;
+    target.firstRow = image->pixels;
+    if (image->bottomUp != 0) {
+        target.firstRow = image->pixels + std::ptrdiff_t(image->height - 1) * image->pitch;
+        target.rowStep = -std::ptrdiff_t(image->pitch);
+    }
+    target.pitchPixels =
+        target.format.bytesPerPixel != 0 ? image->pitch / target.format.bytesPerPixel : 0;
+
+    C_Image* alpha = surface->FindImage(ChannelIds::Alpha);
+    PixelFormatInfo alphaInfo;
+    // A coverage image smaller than the colour image would be read and
+    // written past its end; it is left out instead.
+    if (alpha != nullptr && GetPixelFormatInfo(alpha->format, &alphaInfo) &&
+        alphaInfo.bitsPerPixel == 8 && HoldsRows(*alpha, 8) && alpha->width >= image->width &&
+        alpha->height >= image->height) {
+        target.alphaImage = alpha;
+        target.alphaRows = alpha->pixels;
+        target.alphaPitch = alpha->pitch;
+    }
+    return true;
+}
+
+RasterBounds ViewportBounds(const C_Rect* viewport, std::int32_t width, std::int32_t height)
+{
+    if (viewport == nullptr)
+        return RasterBounds{0, 0, width, height};
+    return RasterBounds{TruncateCoordinate(viewport->x1), TruncateCoordinate(viewport->y1),
+                        TruncateCoordinate(viewport->x2), TruncateCoordinate(viewport->y2)};
+}
+
+void ClampBounds(RasterBounds& bounds, std::int32_t width, std::int32_t height, const C_Rect* clip)
+{
+    if (bounds.left < 0)
+        bounds.left = 0;
+    if (bounds.top < 0)
+        bounds.top = 0;
+    if (bounds.right > width)
+        bounds.right = width;
+    if (bounds.bottom > height)
+        bounds.bottom = height;
+    if (clip == nullptr)
+        return;
+    std::int32_t clipLeft = TruncateCoordinate(clip->x1);
+    std::int32_t clipTop = TruncateCoordinate(clip->y1);
+    std::int32_t clipRight = TruncateCoordinate(clip->x2);
+    std::int32_t clipBottom = TruncateCoordinate(clip->y2);
+    if (clipLeft > bounds.left)
+        bounds.left = clipLeft;
+    if (clipTop > bounds.top)
+        bounds.top = clipTop;
+    if (clipRight < bounds.right)
+        bounds.right = clipRight;
+    if (clipBottom < bounds.bottom)
+        bounds.bottom = clipBottom;
+}
+
+void ComputeRasterBounds(const C_Rect* viewport, const C_Rect* clip)
+{
+    const RasterTarget& target = RasterState.target;
+    RasterState.bounds = ViewportBounds(viewport, target.width, target.height);
+    ClampBounds(RasterState.bounds, target.width, target.height, clip);
+}

@@ -1,0 +1,14 @@
+// Private to the row routines: SSE2 forms of the hottest routines, for
+// sources and targets that keep red, green and blue in the same bytes.
+// Each gives exactly the pixels of the scalar routine it stands in for;
+// none when the call has no wide form.
+#pragma once
+
+#include "render/draw/RowRoutines.h"
+
+// True where the wide forms exist (every x86-64 build); clearing it makes
+// every call take the scalar routines, which give the same pixels.
+extern bool UseWideRoutines;
+
+RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs);
+RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs);

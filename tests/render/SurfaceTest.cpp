@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/Collection.h"
+#include "core/ErrorState.h"
+#include "core/MemoryStats.h"
+#include "core/Stream.h"
+#include "render/RenderTestSupport.h"
+#include "support/StreamBytes.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t ChannelCount(const C_Surface& surface)
+{
+    return surface.channels != nullptr ? surface.channels->count : 0;
+}
+
+TEST(SurfaceTest, RegistryCreatesSurfaces)
+{
+    std::unique_ptr<C_Object> object(CreateObject(ClassIds::Surface));
+    ASSERT_NE(dynamic_cast<C_Surface*>(object.get()), nullptr);
+    EXPECT_EQ(object->GetClassId(), ClassIds::Surface);
+    C_Channel channel;
+    EXPECT_EQ(channel.GetClassId(), ClassIds::Object);
+}
+
+TEST(SurfaceTest, FilingUnderAnIdReplacesTheChannelAndTracksTheColourSize)
+{
+    C_Surface surface;
+    surface.SetChannelImage(NewImage(4, 3), 1);
+    C_Image* second = NewImage(7, 5);
+    EXPECT_TRUE(surface.SetChannelImage(second, 1));
+    EXPECT_EQ(ChannelCount(surface), 1u);
+    EXPECT_EQ(surface.FindImage(1), second);
+    EXPECT_EQ(surface.width, 7);
+    EXPECT_EQ(surface.height, 5);
+
+    C_Image* alpha = NewImage(2, 2, PixelFormats::Grey8);
+    surface.SetChannelImage(alpha, 2);
+    EXPECT_EQ(surface.width, 7);
+    EXPECT_EQ(surface.height, 5);
+    EXPECT_EQ(surface.FindImage(2), alpha);
+    EXPECT_EQ(surface.FindChannel(2)->id, 2u);
+    EXPECT_EQ(surface.FindImage(9), nullptr);
+    // The replaced channel kept its place: colour first, alpha second.
+    EXPECT_EQ(static_cast<C_Channel*>(surface.channels->At(0))->image, second);
+
+    // Filing the same image again keeps it alive (the sanitizer build checks).
+    surface.SetChannelImage(second, 1);
+    EXPECT_EQ(surface.FindImage(1)->width, 7);
+
+    C_Surface empty;
+    EXPECT_EQ(empty.FindImage(1), nullptr);
+    EXPECT_EQ(empty.FindChannel(1), nullptr);
+}
+
+TEST(SurfaceTest, OwnershipOfChannelImages)
+{
+    // Over an application image: the surface never deletes it.
+    C_Image* application = NewImage(8, 8);
+    {
+        C_Surface over(application);
+        EXPECT_EQ(over.FindImage(1), application);
+        EXPECT_EQ(over.width, 8);
+        EXPECT_EQ(over.externalImages, 1);
+        over.SetChannelImage(NewImage(8, 8, PixelFormats::Grey8), 2);  // external as well
+        delete over.FindImage(2);
+    }
+    EXPECT_EQ(application->width, 8);  // still alive (the sanitizer build checks)
+    delete application;
+
+    C_Surface none(nullptr);
+    ASSERT_NE(none.channels, nullptr);
+    EXPECT_EQ(none.channels->count, 0u);
+
+    // An empty surface owns what it is given.
+    const std::uint32_t before = MemoryStats.total;
+    {
+        C_Surface owner;
+        owner.SetChannelImage(NewImage(16, 16), 1);
+        const std::uint32_t one = MemoryStats.total;
+        EXPECT_GE(one, before + 16 * 16 * 4);
+        owner.SetChannelImage(NewImage(16, 16), 1);  // the first is deleted here
+        EXPECT_EQ(MemoryStats.total, one);
+    }
+    EXPECT_EQ(MemoryStats.total, before);
+}
+
+TEST(SurfaceTest, SavesWithoutChannelsAsTwelveBytes)
+{
+    C_Surface surface;
+    surface.wordA = 0x11223344;
+    surface.wordB = 0x55667788;
+    const Bytes expected = {0x0F, 0x00, 0x64, 0x00, 0x80, 0x00, 0x44,
+                            0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55};
+    EXPECT_EQ(SavedBytes(surface), expected);
+
+    C_Surface emptyList(nullptr);
+    const Bytes list = SavedBytes(emptyList);
+    ASSERT_GE(list.size(), 6u);
+    EXPECT_EQ(list[4], 0x7F);
+    EXPECT_EQ(list[5], 0x80);
+}
+
+TEST(SurfaceTest, RoundTripsChannelsColourAndWords)
+{
+    C_Surface source;
+    C_Image* colourImage = NewImage(3, 2);
+    SetPixel(*colourImage, 2, 1, 0xFF123456);
+    source.SetChannelImage(colourImage, 1);
+    source.SetChannelImage(NewImage(3, 2, PixelFormats::Grey8), 2);
+    source.colour = new C_Color(1.0f, 0.0f, 1.0f, 1.0f);
+    source.wordA = 7;
+    source.wordB = 9;
+    source.SetName("ignored");  // a surface's payload has no name
+
+    C_Surface loaded;
+    ASSERT_TRUE(LoadFromBytes(loaded, SavedBytes(source)));
+    EXPECT_EQ(ChannelCount(loaded), 2u);
+    ASSERT_NE(loaded.FindImage(1), nullptr);
+    EXPECT_EQ(PixelAt(*loaded.FindImage(1), 2, 1), 0xFF123456u);
+    EXPECT_EQ(loaded.FindImage(2)->format, PixelFormats::Grey8);
+    EXPECT_EQ(loaded.FindChannel(1)->external, 0);  // loaded surfaces own their images
+    EXPECT_EQ(loaded.width, 3);
+    EXPECT_EQ(loaded.height, 2);
+    ASSERT_NE(loaded.colour, nullptr);
+    EXPECT_EQ(loaded.colour->blue, 1.0f);
+    EXPECT_EQ(loaded.wordA, 7u);
+    EXPECT_EQ(loaded.wordB, 9u);
+}
+
+TEST(SurfaceTest, LoadRejectsOtherClassesAndAcceptsUnknownVersionsAsEmpty)
+{
+    C_Surface surface;
+    surface.SetChannelImage(NewImage(2, 2), 1);
+    ErrorState = ErrorRecord{};
+    EXPECT_FALSE(LoadFromBytes(surface, ByteWriter().Put<std::uint16_t>(8).bytes));
+    EXPECT_EQ(ErrorState.code, -1);
+    EXPECT_EQ(ChannelCount(surface), 1u);  // left as it was
+
+    const Bytes otherVersion = ByteWriter().Put<std::uint16_t>(15).Put<std::uint16_t>(101).bytes;
+    EXPECT_TRUE(LoadFromBytes(surface, otherVersion));
+    EXPECT_EQ(surface.channels, nullptr);
+    EXPECT_EQ(surface.width, 0);
+}
+
+TEST(SurfaceTest, LoadSkipsUnknownMarkersInTheChannelList)
+{
+    C_Image image;
+    CreateImage(&image, 1, 1, PixelFormats::Argb8888, PixelFormats::None);
+    const Bytes imageBytes = SavedBytes(image);
+    ByteWriter writer;
+    writer.Put<std::uint16_t>(15).Put<std::uint16_t>(100).Put<std::uint8_t>(0x7F);
+    writer.Put<std::uint8_t>(0x33).Put<std::uint8_t>(0x81).Put<std::uint32_t>(1);
+    writer.bytes.insert(writer.bytes.end(), imageBytes.begin(), imageBytes.end());
+    writer.Put<std::uint8_t>(0x00).Put<std::uint8_t>(0x80).Put<std::uint8_t>(0);
+    writer.Put<std::uint32_t>(1).Put<std::uint32_t>(2);
+    C_Surface surface;
+    ASSERT_TRUE(LoadFromBytes(surface, writer.bytes));
+    EXPECT_EQ(ChannelCount(surface), 1u);
+    EXPECT_EQ(surface.width, 1);
+    EXPECT_EQ(surface.wordB, 2u);
+}
+
+TEST(SurfaceTest, TruncatedPayloadsFailWithoutHarm)
+{
+    C_Surface source;
+    source.SetChannelImage(NewImage(2, 2), 1);
+    source.colour = new C_Color(0.5f, 0.5f, 0.5f, 1.0f);
+    const Bytes whole = SavedBytes(source);
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        C_Surface surface;
+        EXPECT_FALSE(LoadFromBytes(surface, Bytes(whole.begin(), whole.begin() + n))) << n;
+    }
+    C_Surface surface;
+    EXPECT_TRUE(LoadFromBytes(surface, whole));
+}
+
+int preparedCalls = 0;
+std::uint32_t preparedSelector = 0;
+bool CountPrepare(C_Surface*, std::uint32_t selector)
+{
+    ++preparedCalls;
+    preparedSelector = selector;
+    return true;
+}
+
+TEST(SurfaceTest, BindInstallsTheHooksAndPrepareCallsThem)
+{
+    C_Surface surface;
+    EXPECT_FALSE(surface.Prepare());
+    EXPECT_FALSE(surface.Bind(nullptr));
+    EXPECT_EQ(surface.prepareHook, nullptr);
+
+    ResourceBinding binding;
+    binding.prepare = CountPrepare;
+    binding.spareHookA = &binding;
+    binding.owner = reinterpret_cast<C_GraphicApi*>(&binding);
+    EXPECT_TRUE(surface.Bind(&binding));
+    EXPECT_EQ(surface.spareHookA, &binding);
+    EXPECT_EQ(surface.owner, binding.owner);
+    preparedCalls = 0;
+    EXPECT_TRUE(surface.Prepare());
+    EXPECT_EQ(preparedCalls, 1);
+    EXPECT_EQ(preparedSelector, AllChannels);
+    surface.owner = nullptr;
+}
+
+TEST(SurfaceTest, CloneSharesNoChannelRecords)
+{
+    C_Image* application = NewImage(2, 2);
+    C_Surface external(application);
+    C_Surface owning;
+    C_Image* owned = NewImage(3, 3);
+    SetPixel(*owned, 1, 1, 0xABCDEF);
+    owning.SetChannelImage(owned, 1);
+    owning.wordA = 5;
+    owning.colour = new C_Color();
+
+    std::unique_ptr<C_Surface> externalCopy(static_cast<C_Surface*>(external.Clone()));
+    std::unique_ptr<C_Surface> owningCopy(static_cast<C_Surface*>(owning.Clone()));
+    EXPECT_NE(externalCopy->FindChannel(1), external.FindChannel(1));
+    EXPECT_EQ(externalCopy->FindImage(1), application);
+    EXPECT_EQ(externalCopy->externalImages, 1);
+
+    C_Image* copied = owningCopy->FindImage(1);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, owned);
+    EXPECT_EQ(PixelAt(*copied, 1, 1), 0xABCDEFu);
+    EXPECT_EQ(owningCopy->width, 3);
+    EXPECT_EQ(owningCopy->wordA, 5u);
+    EXPECT_EQ(owningCopy->colour, nullptr);  // the colour is not copied
+    externalCopy.reset();
+    delete application;
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ErrorState.h"
+#include "core/Rect.h"
+#include "render/draw/DrawTransformed.h"
+#include "render/draw/DrawTestSupport.h"
+
+namespace {
+
+constexpr std::uint32_t Background = 0x00102030;
+
+// The value a direct draw of a gradient source at (px, py) leaves at
+// (x, y): the source pixel where the box covers it, else the background.
+std::uint32_t DirectExpectation(int x, int y, int px, int py, int w, int h)
+{
+    int sx = x - px, sy = y - py;
+    return sx >= 0 && sx < w && sy >= 0 && sy < h ? TestSource::Gradient(sx, sy) : Background;
+}
+
+TEST(DrawTransformedDirect, OpaqueDrawCopiesExactlyTheBox)
+{
+    TestSource source(32, 32);
+    source.FillGradient();
+    TestTarget target(60, 50);
+    target.Fill(Background);
+    DrawParams params = Params();
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(10, 10), &params));
+    ExpectPixels(target, [](int x, int y) { return DirectExpectation(x, y, 10, 10, 32, 32); });
+}
+
+// The span is cut at each edge of the bounds, the source advancing with it.
+TEST(DrawTransformedDirect, ClipsAtEveryEdge)
+{
+    struct Case {
+        float px, py;
+        const char* what;
+    };
+    const Case cases[] = {
+        {-5, -5, "top-left: the source from (5, 5) onwards"},
+        {17, -2, "top-right"},
+        {-3, 13, "bottom-left"},
+        {18, 14, "bottom-right"},
+        {-40, 3, "entirely left"},
+        {30, 3, "entirely right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSource source(6, 4);
+        source.FillGradient();
+        TestTarget target(20, 16);
+        target.Fill(Background);
+        DrawParams params = Params();
+        EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                    C_Vector2D(c.px, c.py), &params));
+        int px = int(c.px), py = int(c.py);
+        ExpectPixels(target, [&](int x, int y) { return DirectExpectation(x, y, px, py, 6, 4); });
+    }
+}
+
+TEST(DrawTransformedDirect, ViewportAnchorsThePositionAndClipNarrowsTheBounds)
+{
+    TestSource source(4, 4);
+    source.FillGradient();
+    TestTarget target(40, 30);
+    target.Fill(Background);
+    DrawParams params = Params();
+    // Anchor 0x11: relative to the viewport's bottom-right corner (35, 25).
+    const C_Rect viewport = AbsoluteRect(5, 5, 35, 25);
+    const C_Rect clip = AbsoluteRect(0, 0, 33, 40);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, &viewport, &clip,
+                                C_Vector2D(-4, -4, 0x11), &params));
+    // Box at (31, 21), cut at the clip's right edge 33 and the viewport's bottom 25.
+    ExpectPixels(target, [](int x, int y) {
+        return x < 33 && y < 25 ? DirectExpectation(x, y, 31, 21, 4, 4) : Background;
+    });
+}
+
+TEST(DrawTransformedDirect, SourceRectangleIsResolvedAndClamped)
+{
+    TestSource source(8, 8);
+    source.FillGradient();
+    TestTarget target(20, 20);
+    target.Fill(Background);
+    DrawParams params = Params();
+    // Columns 6 .. 9 asked for, 6 and 7 exist; rows 2 .. 4.
+    const C_Rect part = AbsoluteRect(6, 2, 10, 5);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, &part, nullptr, nullptr,
+                                C_Vector2D(1, 1), &params));
+    ExpectPixels(target, [](int x, int y) {
+        return x >= 1 && x < 3 && y >= 1 && y < 4 ? TestSource::Gradient(x + 5, y + 1) : Background;
+    });
+}
+
+// Mirrored draws read the source backwards; a cut at the left (top) edge
+// comes off the source's far end.
+TEST(DrawTransformedDirect, MirroringReversesRowsAndColumns)
+{
+    struct Case {
+        std::uint8_t mirrorX, mirrorY;
+        float px, py;
+    };
+    const Case cases[] = {{1, 0, 3, 2}, {0, 1, 3, 2}, {1, 1, 3, 2}, {1, 0, -2, 1}, {0, 1, 1, -3},
+                          {1, 1, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mirror " << int(c.mirrorX) << int(c.mirrorY) << " at "
+                                        << c.px << ", " << c.py);
+        TestSource source(5, 4);
+        source.FillGradient();
+        TestTarget target(12, 10);
+        target.Fill(Background);
+        DrawParams params = Params();
+        params.mirrorX = c.mirrorX;
+        params.mirrorY = c.mirrorY;
+        EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                    C_Vector2D(c.px, c.py), &params));
+        int px = int(c.px), py = int(c.py);
+        ExpectPixels(target, [&](int x, int y) {
+            int sx = x - px, sy = y - py;
+            if (sx < 0 || sx >= 5 || sy < 0 || sy >= 4)
+                return Background;
+            return TestSource::Gradient(c.mirrorX ? 4 - sx : sx, c.mirrorY ? 3 - sy : sy);
+        });
+    }
+}
+
+TEST(DrawTransformedDirect, OpacityZeroDrawsNothing)
+{
+    TestSource source(4, 4);
+    source.Fill(0xFFFFFFFF);
+    TestTarget target(8, 8);
+    target.Fill(Background);
+    DrawParams params = Params();
+    params.opacity = 0;
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &params));
+    EXPECT_TRUE(ChangedPixels(target.Colour(), Background).empty());
+}
+
+// The surface's colour becomes the record's key and stays on afterwards;
+// keyed pixels leave the target alone, and a translucent draw ignores the key.
+TEST(DrawTransformedDirect, SurfaceColourKeysTheRecordForLaterDraws)
+{
+    TestSource source(4, 1);
+    const std::uint32_t magenta = 0xFFFF00FF;
+    const std::uint32_t row[4] = {0xFF112233, magenta, 0xFF445566, magenta};
+    for (int x = 0; x < 4; ++x)
+        SetPixel(*source.colour, x, 0, row[x]);
+    source.surface.colour = new C_Color(1.0f, 0.0f, 1.0f, 1.0f);
+    DrawParams params = Params();
+    TestTarget target(4, 1);
+    target.Fill(Background);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &params));
+    EXPECT_EQ(params.keyEnabled, 1);
+    EXPECT_EQ(target.At(0, 0), 0xFF112233u);
+    EXPECT_EQ(target.At(1, 0), Background);
+    EXPECT_EQ(target.At(2, 0), 0xFF445566u);
+    EXPECT_EQ(target.At(3, 0), Background);
+
+    // A second surface without a colour still draws keyed with this record.
+    TestSource plain(4, 1);
+    for (int x = 0; x < 4; ++x)
+        SetPixel(*plain.colour, x, 0, row[x]);
+    TestTarget second(4, 1);
+    second.Fill(Background);
+    EXPECT_TRUE(DrawTransformed(&plain.surface, second.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &params));
+    EXPECT_EQ(second.At(1, 0), Background);
+
+    // Translucent: the key takes no part; magenta blends like any colour.
+    params.opacity = 0.5f;
+    target.Fill(0);
+    EXPECT_TRUE(DrawTransformed(&plain.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &params));
+    EXPECT_EQ(target.At(1, 0), 0x007F007Fu);
+}
+
+// Without a record the program-wide default is used, and changed in place.
+TEST(DrawTransformedDirect, DefaultRecordTakesTheChanges)
+{
+    const DrawParams saved = DefaultDrawParams();
+    EXPECT_EQ(saved.keyColour.red, 0.0f);
+    EXPECT_EQ(saved.opacity, 1.0f);
+    TestSource source(2, 1);
+    source.Fill(0xFF0000FF);
+    source.surface.colour = new C_Color(0.0f, 0.0f, 1.0f, 1.0f);
+    TestTarget target(2, 1);
+    target.Fill(Background);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), nullptr));
+    EXPECT_EQ(DefaultDrawParams().keyEnabled, 1);
+    EXPECT_EQ(DefaultDrawParams().keyColour.blue, 1.0f);
+    EXPECT_EQ(target.At(0, 0), Background);  // keyed out
+
+    TestSource alphaOnly(2, 1, false, true);
+    EXPECT_TRUE(DrawTransformed(&alphaOnly.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), nullptr));
+    EXPECT_EQ(DefaultDrawParams().tintEnabled, 1);
+    DefaultDrawParams() = saved;
+}
+
+TEST(DrawTransformedDirect, OpaqueTintFillsTheSpanWhateverTheSource)
+{
+    TestSource source(3, 2);
+    source.FillGradient();
+    TestTarget target(6, 4);
+    target.Fill(Background);
+    DrawParams params = Params();
+    params.tintEnabled = 1;
+    params.tintColour = C_Color(0.0f, 1.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(1, 1), &params));
+    ExpectPixels(target, [](int x, int y) {
+        return x >= 1 && x < 4 && y >= 1 && y < 3 ? 0xFF00FF00u : Background;
+    });
+}
+
+// Tint with key: the tint is drawn where the source is not the key, and a
+// mirrored draw mirrors that shape.
+TEST(DrawTransformedDirect, KeyedTintFollowsTheMirroredSource)
+{
+    TestSource source(4, 1);
+    const std::uint32_t key = 0xFFFF00FF;
+    const std::uint32_t row[4] = {key, 0xFF000001, 0xFF000002, key};
+    for (int x = 0; x < 4; ++x)
+        SetPixel(*source.colour, x, 0, row[x]);
+    SetPixel(*source.colour, 0, 0, 0xFF000003);  // now: 3, 1, 2, key
+    TestTarget target(6, 1);
+    target.Fill(Background);
+    DrawParams params = Params();
+    params.tintEnabled = 1;
+    params.keyEnabled = 1;
+    params.tintColour = C_Color(1.0f, 1.0f, 1.0f, 1.0f);
+    params.mirrorX = 1;
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(1, 0), &params));
+    const std::uint32_t expected[6] = {Background, Background, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                       Background};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(target.At(x, 0), expected[x]) << x;
+}
+
+TEST(DrawTransformedDirect, FailuresAndUndrawnDepths)
+{
+    TestSource source(2, 2);
+    DrawParams params = Params();
+    C_Surface noColour;
+    EXPECT_FALSE(DrawTransformed(&source.surface, &noColour, nullptr, nullptr, nullptr,
+                                 C_Vector2D(), &params));
+
+    TestTarget target(4, 4);
+    TestSource noCopy(2, 2);
+    delete noCopy.colour;
+    noCopy.surface.FindChannel(ChannelIds::Colour)->deviceCopy = nullptr;
+    EXPECT_FALSE(DrawTransformed(&noCopy.surface, target.surface, nullptr, nullptr, nullptr,
+                                 C_Vector2D(), &params));
+    EXPECT_FALSE(DrawTransformed(nullptr, target.surface, nullptr, nullptr, nullptr, C_Vector2D(),
+                                 &params));
+
+    TestTarget unknown(4, 4);
+    unknown.Colour().format = 99;
+    ErrorState = {};
+    EXPECT_FALSE(DrawTransformed(&source.surface, unknown.surface, nullptr, nullptr, nullptr,
+                                 C_Vector2D(), &params));
+    EXPECT_EQ(ErrorState.code, -1);
+
+    // A 16-bit target is not drawn but the call succeeds.
+    source.Fill(0xFFFFFFFF);
+    TestTarget shallow(4, 4, false, PixelFormats::Rgb565);
+    EXPECT_TRUE(DrawTransformed(&source.surface, shallow.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(), &params));
+    EXPECT_TRUE(ChangedPixels(shallow.Colour()).empty());
+}
+
+// A 4 x 4 source scaled by 2 covers columns 0 to 8 (the last repeating the
+// source's last column) and rows 0 to 7.
+TEST(DrawTransformedScaled, NineColumnExample)
+{
+    TestSource source(4, 4);
+    source.FillGradient();
+    TestTarget target(12, 10);
+    target.Fill(Background);
+    DrawParams params = Params();
+    params.scale = C_Vector2D(2, 2);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &params));
+    ExpectPixels(target, [](int x, int y) {
+        if (x > 8 || y > 7)
+            return Background;
+        return TestSource::Gradient(std::min(x / 2, 3), y / 2);
+    });
+}
+
+TEST(DrawTransformedScaled, MirroredAndClippedRowsStepBackwards)
+{
+    TestSource source(4, 2);
+    source.FillGradient();
+    TestTarget target(6, 4);
+    target.Fill(Background);
+    DrawParams params = Params();
+    params.scale = C_Vector2D(2, 2);
+    params.mirrorX = 1;
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &params));
+    // u = 4 - x / 2: 4 clamps to the last column; the target ends at column 5.
+    const int columns[6] = {3, 3, 3, 2, 2, 1};
+    ExpectPixels(target, [&](int x, int y) { return TestSource::Gradient(columns[x], y / 2); });
+}
+
+// A 90-degree turn of a 4 x 2 source at (10, 5): the source's top edge
+// runs down column 10, its rows to the left; rows 5 .. 9, columns 8 .. 10.
+TEST(DrawTransformedRotated, NinetyDegreeExample)
+{
+    TestSource source(4, 2);
+    source.FillGradient();
+    TestTarget target(16, 14);
+    target.Fill(Background);
+    DrawParams params = Params();
+    params.angle = 90;
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(10, 5), &params));
+    ExpectPixels(target, [](int x, int y) {
+        if (x < 8 || x > 10 || y < 5 || y > 9)
+            return Background;
+        return TestSource::Gradient(std::min(y - 5, 3), x == 10 ? 0 : 1);
+    });
+}
+
+// A turned rectangle fills one unbroken span per row, within a pixel of
+// the exact outline, and every pixel centre well inside it.
+TEST(DrawTransformedRotated, SpansFillTheTurnedRectangle)
+{
+    TestSource source(20, 10);
+    source.Fill(0xFFFFFFFF);
+    TestTarget target(60, 50);
+    DrawParams params = Params();
+    params.angle = 30;
+    const float px = 20.5f, py = 8.25f;
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(px, py), &params));
+    const double a = 30 * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    int drawn = 0;
+    for (int y = 0; y < 50; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < 60; ++x) {
+            // Source-space coordinates of the pixel centre.
+            double dx = x + 0.5 - px, dy = y + 0.5 - py;
+            double u = dx * c + dy * s, v = dy * c - dx * s;
+            bool on = target.At(x, y) != 0;
+            if (u > 1 && u < 19 && v > 1 && v < 9) {
+                EXPECT_TRUE(on) << x << ", " << y;
+            }
+            if (on) {
+                EXPECT_TRUE(u > -1.5 && u < 21.5 && v > -1.5 && v < 11.5) << x << ", " << y;
+                EXPECT_TRUE(last == -1 || last == x - 1) << "gap in row " << y;
+                if (first < 0)
+                    first = x;
+                last = x;
+                ++drawn;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 200);
+}
+
+TEST(DrawTransformedRotated, ClipsToTheBoundsAndSurvivesHugeScales)
+{
+    TestSource source(4, 4);
+    source.Fill(0xFFFFFFFF);
+    TestTarget target(10, 10);
+    DrawParams params = Params();
+    params.angle = 45;
+    params.scale = C_Vector2D(100000, 100000);
+    const C_Rect clip = AbsoluteRect(2, 2, 8, 8);
+    EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, &clip,
+                                C_Vector2D(5, -5), &params));
+    // The turned square covers the whole clip box and nothing outside it.
+    EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(2, 2, 8, 8));
+}
+
+}  // namespace

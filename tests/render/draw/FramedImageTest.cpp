@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "core/Rect.h"
+#include "render/draw/FramedImage.h"
+#include "render/draw/DrawTestSupport.h"
+
+namespace {
+
+bool Frame(TestSource& source, TestTarget& target, const C_Rect& dest, DrawParams* params,
+           const C_Rect* sourceRect = nullptr, C_Vector2D position = C_Vector2D())
+{
+    return DrawFramedImage(&source.surface, target.surface, sourceRect, nullptr, nullptr, position,
+                           0, params, &dest);
+}
+
+// A 16 x 16 source into a 64 x 32 rectangle: scale (4, 2), the rectangle
+// covered exactly; the caller's record keeps its scale.
+TEST(DrawFramedImage, StretchScalesToTheRectangle)
+{
+    TestSource source(16, 16);
+    source.FillGradient();
+    TestTarget target(64, 40);
+    DrawParams params = Params();
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 64, 32), &params));
+    EXPECT_EQ(params.scale.x, 1.0f);
+    ExpectPixels(target, [](int x, int y) {
+        return y < 32 ? TestSource::Gradient(x / 4, y / 2) : 0u;
+    });
+}
+
+TEST(DrawFramedImage, StretchPlacesByHotspotAndPosition)
+{
+    TestSource source(2, 2);
+    source.Fill(0xFFFFFFFF);
+    TestTarget target(30, 30);
+    DrawParams params = Params();
+    // Hotspot anchored at the rectangle's centre: the 8 x 6 box centred on (15, 12).
+    params.hotspot = C_Vector2D(0, 0, 0x22);
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 8, 6), &params, nullptr,
+                      C_Vector2D(15, 12)));
+    PixelSet changed = ChangedPixels(target.Colour());
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(*changed.begin(), std::make_pair(11, 9));
+    EXPECT_EQ(changed.count({11, 14}), 1u);
+    EXPECT_EQ(changed.count({11, 15}), 0u);
+}
+
+// Tiling 10 x 10 into 25 x 10: two full tiles and a 5-wide remainder.
+TEST(TileFramedImage, TilesWithRemainder)
+{
+    TestSource source(10, 10);
+    source.FillGradient();
+    TestTarget target(40, 20);
+    DrawParams params = Params();
+    params.fillModeX = 1;
+    params.fillModeY = 1;
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 25, 10), &params));
+    ExpectPixels(target, [](int x, int y) {
+        return x < 25 && y < 10 ? TestSource::Gradient(x % 10, y) : 0u;
+    });
+}
+
+// The phase shifts the grid; the first pixels take the source's last
+// columns (and rows). A negative offset wraps: -3 is a phase of 7.
+TEST(TileFramedImage, PhaseShiftsTheGrid)
+{
+    struct Case {
+        float offsetX, offsetY;
+        int phaseX, phaseY;
+    };
+    const Case cases[] = {{3, 0, 3, 0}, {-3, 0, 7, 0}, {0, 4, 0, 4}, {3, 4, 3, 4}, {13, -1, 3, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offsetX << ", " << c.offsetY);
+        TestSource source(10, 10);
+        source.FillGradient();
+        TestTarget target(30, 24);
+        DrawParams params = Params();
+        params.fillModeX = 1;
+        params.fillModeY = 1;
+        params.tileOffset = C_Vector2D(c.offsetX, c.offsetY);
+        EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 25, 17), &params));
+        ExpectPixels(target, [&](int x, int y) {
+            if (x >= 25 || y >= 17)
+                return 0u;
+            return TestSource::Gradient((x - c.phaseX + 10) % 10, (y - c.phaseY + 10) % 10);
+        });
+    }
+}
+
+TEST(TileFramedImage, MirroredTilesLandOnTheirGridPoints)
+{
+    TestSource source(10, 4);
+    source.FillGradient();
+    TestTarget target(24, 6);
+    DrawParams params = Params();
+    params.fillModeX = 1;
+    params.fillModeY = 1;
+    params.mirrorX = 1;
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 20, 4), &params));
+    ExpectPixels(target, [](int x, int y) {
+        return x < 20 && y < 4 ? TestSource::Gradient(9 - x % 10, y) : 0u;
+    });
+}
+
+// Mode (0, 1) with a destination narrower than a source pixel still
+// scales horizontally by 1 / source width: a one-pixel column of tiles.
+TEST(TileFramedImage, NarrowStretchKeepsAtLeastOnePixel)
+{
+    TestSource source(10, 10);
+    source.Fill(0xFFFFFFFF);
+    TestTarget target(12, 12);
+    DrawParams params = Params();
+    params.fillModeY = 1;
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(5, 0, 5.5f, 10), &params));
+    EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(5, 0, 6, 10));
+}
+
+// A grid of a million by a million one-pixel tiles: only the tiles that
+// can reach the target are drawn, turned or not, and the target is covered.
+TEST(TileFramedImage, HugeGridOfTinyTilesDrawsOnlyWhatShows)
+{
+    for (float angle : {0.0f, 45.0f}) {
+        SCOPED_TRACE(angle);
+        TestSource source(1, 1);
+        source.Fill(0xFFFFFFFF);
+        TestTarget target(8, 8);
+        DrawParams params = Params();
+        params.fillModeX = 1;
+        params.fillModeY = 1;
+        params.angle = angle;
+        // The hotspot, the pattern's centre, lands on the target's corner.
+        params.hotspot = C_Vector2D(0, 0, 0x22);
+        EXPECT_TRUE(Frame(source, target, AbsoluteRect(-5.0e5f, -5.0e5f, 5.0e5f, 5.0e5f), &params,
+                          nullptr, C_Vector2D(5.0e5f, 5.0e5f)));
+        EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(0, 0, 8, 8));
+    }
+}
+
+TEST(DrawFramedImage, FailuresAndOtherFillModes)
+{
+    TestSource source(4, 4);
+    source.Fill(0xFFFFFFFF);
+    TestTarget target(8, 8);
+    DrawParams params = Params();
+    EXPECT_FALSE(Frame(source, target, AbsoluteRect(4, 0, 4, 4), &params));  // empty, stretched
+    params.fillModeX = 2;
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 4, 4), &params));
+    EXPECT_TRUE(ChangedPixels(target.Colour()).empty());
+    C_Surface noImages;
+    EXPECT_FALSE(DrawFramedImage(&noImages, target.surface, nullptr, nullptr, nullptr,
+                                 C_Vector2D(), 0, nullptr, nullptr));
+    const C_Rect dest = AbsoluteRect(0, 0, 4, 4);
+    EXPECT_FALSE(DrawFramedImage(&source.surface, &noImages, nullptr, nullptr, nullptr,
+                                 C_Vector2D(), 0, nullptr, &dest));
+    // Without a record: the defaults, stretched.
+    EXPECT_TRUE(DrawFramedImage(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(), 0, nullptr, &dest));
+    EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(0, 0, 4, 4));
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "core/Rect.h"
+#include "render/draw/DrawTransformed.h"
+#include "render/draw/DrawTestSupport.h"
+#include "render/draw/WideSamplers.h"
+
+namespace {
+
+bool Draw(TestSource& source, TestTarget& target, DrawParams& params, float x = 0, float y = 0)
+{
+    return DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                           C_Vector2D(x, y), &params);
+}
+
+// White over black at opacity 0.5 without alpha images: 127 per component,
+// the other bits 0.
+TEST(BlendSamplers, HalfOpacityOfWhiteOverBlack)
+{
+    for (float angle : {0.0f, 90.0f}) {
+        SCOPED_TRACE(angle);
+        TestSource source(2, 2);
+        source.Fill(0xFFFFFFFF);
+        TestTarget target(4, 4);
+        target.Fill(0xFF000000);
+        DrawParams params = Params();
+        params.opacity = 0.5f;
+        params.angle = angle;
+        EXPECT_TRUE(Draw(source, target, params, 1, 1));
+        EXPECT_EQ(target.At(1, 1), 0x007F7F7Fu);
+    }
+}
+
+// Each pixel weighted by its source alpha: 0 leaves the target, 255 writes
+// the source pixel whole, values between blend.
+TEST(BlendSamplers, SourceAlphaWeighsEachPixel)
+{
+    TestSource source(4, 1, true, true);
+    source.Fill(0xFFFFFFFF);
+    const std::uint8_t alpha[4] = {0, 64, 128, 255};
+    for (int x = 0; x < 4; ++x)
+        SetPixel(*source.alpha, x, 0, alpha[x]);
+    TestTarget target(4, 1);
+    target.Fill(0xFF000000);
+    DrawParams params = Params();
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(target.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(target.At(1, 0), 0x003F3F3Fu);
+    EXPECT_EQ(target.At(2, 0), 0x007F7F7Fu);
+    EXPECT_EQ(target.At(3, 0), 0xFFFFFFFFu);
+
+    // With opacity 0.5 the weights halve: alpha 255 gives b = 127.
+    target.Fill(0xFF000000);
+    params.opacity = 0.5f;
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(target.At(1, 0), 0x001F1F1Fu);
+    EXPECT_EQ(target.At(3, 0), 0x007E7E7Eu);
+}
+
+// Coverage 0 takes a weight-128 pixel unchanged and becomes 128; a second
+// such pixel leaves 192. Full weight writes the pixel and coverage 255.
+TEST(BlendSamplers, TargetCoverageAccumulates)
+{
+    TestSource source(2, 1, true, true);
+    source.Fill(0xFFFF0000);
+    SetPixel(*source.alpha, 0, 0, 128);
+    SetPixel(*source.alpha, 1, 0, 255);
+    TestTarget target(2, 1, true);
+    DrawParams params = Params();
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(target.At(0, 0), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(target.Coverage(), 0, 0), 128u);
+    EXPECT_EQ(target.At(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(target.Coverage(), 1, 0), 255u);
+
+    // Second draw in blue: coverage 128 -> 192, blend weight 128 * 256 / 192.
+    source.Fill(0xFF0000FF);
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(PixelAt(target.Coverage(), 0, 0), 192u);
+    // d + ((c - d) * 170 >> 8): red 255 -> 85, blue 0 -> 169.
+    EXPECT_EQ(target.At(0, 0), 0x005500A9u);
+}
+
+// A bottom-up target is addressed from its last stored row; its coverage
+// image from its first stored row.
+TEST(BlendSamplers, BottomUpTargetAndTopDownCoverage)
+{
+    TestSource source(1, 1, true, true);
+    source.Fill(0xFFFFFFFF);
+    SetPixel(*source.alpha, 0, 0, 128);
+    TestTarget target(2, 3, true);
+    target.Colour().bottomUp = 1;
+    DrawParams params = Params();
+    EXPECT_TRUE(Draw(source, target, params, 1, 0));
+    EXPECT_EQ(PixelAt(target.Colour(), 1, 2), 0x00FFFFFFu);  // frame row 0 is stored last
+    EXPECT_EQ(PixelAt(target.Coverage(), 1, 0), 128u);
+    EXPECT_EQ(ChangedPixels(target.Colour()).size(), 1u);
+}
+
+// Only an alpha copy: drawn in the tint colour shaped by the alpha, and the
+// record's tint is turned on.
+TEST(BlendSamplers, AlphaOnlySourceDrawsTheTint)
+{
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        TestSource source(2, 1, false, true);
+        SetPixel(*source.alpha, 0, 0, 255);
+        SetPixel(*source.alpha, 1, 0, 128);
+        TestTarget target(4, 1);
+        DrawParams params = Params();
+        params.tintColour = C_Color(0.0f, 1.0f, 0.0f, 1.0f);
+        params.scale = C_Vector2D(scale, 1);
+        EXPECT_TRUE(Draw(source, target, params));
+        EXPECT_EQ(params.tintEnabled, 1);
+        EXPECT_EQ(target.At(0, 0), 0xFF00FF00u);
+        EXPECT_EQ(target.At(int(scale), 0), 0x00007F00u);
+    }
+}
+
+// Half way between a black and a white pixel: 127. The row also shows the
+// clamp to the far edge and its wrap to column 0.
+TEST(FullSamplers, BilinearHalfWayAndWrap)
+{
+    TestSource source(2, 1);
+    SetPixel(*source.colour, 0, 0, 0xFF000000);
+    SetPixel(*source.colour, 1, 0, 0xFFFFFFFF);
+    TestTarget target(6, 1);
+    DrawParams params = Params();
+    params.scale = C_Vector2D(2, 1);
+    params.filter = 1;
+    EXPECT_TRUE(Draw(source, target, params));
+    const std::uint32_t expected[6] = {0, 0x7F7F7F, 0xFFFFFF, 0x7F7F7F, 0, 0};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(target.At(x, 0), expected[x]) << x;
+}
+
+TEST(FullSamplers, BilinearBetweenRowsAndWithSourceAlpha)
+{
+    TestSource source(1, 2, true, true);
+    SetPixel(*source.colour, 0, 0, 0xFF000000);
+    SetPixel(*source.colour, 0, 1, 0xFFFFFFFF);
+    SetPixel(*source.alpha, 0, 0, 255);
+    SetPixel(*source.alpha, 0, 1, 255);
+    TestTarget target(1, 4);
+    DrawParams params = Params();
+    params.scale = C_Vector2D(1, 2);
+    params.filter = 1;
+    EXPECT_TRUE(Draw(source, target, params));
+    // Rows v = 0, 0.5, 1 (then the wrap to row 0 at 1.5).
+    EXPECT_EQ(target.At(0, 0), 0u);
+    EXPECT_EQ(target.At(0, 1), 0x7F7F7Fu);
+    EXPECT_EQ(target.At(0, 2), 0xFFFFFFu);
+    EXPECT_EQ(target.At(0, 3), 0x7F7F7Fu);
+}
+
+// Contrast 0.5: 0 -> 64, 255 -> 191. Brightness 0.25 on red: +64, clamped.
+TEST(FullSamplers, ContrastAndBrightness)
+{
+    TestSource source(2, 1);
+    SetPixel(*source.colour, 0, 0, 0xFF000000);
+    SetPixel(*source.colour, 1, 0, 0xFFFFFFFF);
+    TestTarget target(2, 1);
+    DrawParams params = Params();
+    params.contrastEnabled = 1;
+    params.contrast = C_Color(0.5f, 0.5f, 0.5f, 0.0f);
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(target.At(0, 0), 0x404040u);
+    EXPECT_EQ(target.At(1, 0), 0xBFBFBFu);
+
+    params.contrastEnabled = 0;
+    params.brightnessEnabled = 1;
+    params.brightness = C_Color(0.25f, 0.0f, 0.0f, 0.0f);
+    SetPixel(*source.colour, 0, 0, 0xFF102030);
+    SetPixel(*source.colour, 1, 0, 0xFFF02030);
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(target.At(0, 0), 0x502030u);
+    EXPECT_EQ(target.At(1, 0), 0xFF2030u);
+
+    // Both at once, with a huge factor: contrast first, then the offset,
+    // then the clamp; no overflow.
+    params.contrastEnabled = 1;
+    params.contrast = C_Color(1.0e9f, 1.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(Draw(source, target, params));
+    EXPECT_EQ(target.At(0, 0), 0x002030u);
+    EXPECT_EQ(target.At(1, 0), 0xFF2030u);
+}
+
+}  // namespace
+
+namespace {
+
+// The wide routines stand in for the scalar ones: both must give the same
+// pixels on the same random source and target, edges and tails included.
+TEST(Samplers, WideRoutinesMatchTheScalarOnes)
+{
+    struct Case {
+        float opacity, angle, scale;
+        std::uint32_t filter;
+        bool sourceAlpha;
+        std::uint8_t mirrorX;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, false, 0},      {0.5f, 0, 1, 0, false, 0},   {0.5f, 0, 1, 0, false, 1},
+        {0.999f, 0, 1, 0, false, 0}, {1, 0, 1, 0, true, 0},       {0.6f, 0, 1, 0, true, 1},
+        {1, 0, 2, 0, false, 0},      {1, 0, 2, 1, false, 0},      {1, 0, 1.7f, 1, false, 1},
+        {1, 0, 0.6f, 1, false, 0},   {1, 30, 1, 1, false, 0},     {1, -70, 1.5f, 1, false, 1},
+        {1, 30, 1, 0, false, 0},     {0.7f, 30, 1, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << " angle " << c.angle
+                                        << " scale " << c.scale << " filter " << c.filter
+                                        << " alpha " << c.sourceAlpha << " mirror " << int(c.mirrorX));
+        TestSource source(13, 11, true, c.sourceAlpha);
+        std::uint32_t seed = 12345;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 13; ++x) {
+                SetPixel(*source.colour, x, y, next());
+                if (c.sourceAlpha) {
+                    std::uint32_t a = next() >> 24;
+                    SetPixel(*source.alpha, x, y, a < 40 ? 0 : a > 215 ? 255 : a);
+                }
+            }
+        TestTarget wide(41, 37), scalar(41, 37);
+        for (int y = 0; y < 37; ++y)
+            for (int x = 0; x < 41; ++x) {
+                std::uint32_t v = next();
+                SetPixel(wide.Colour(), x, y, v);
+                SetPixel(scalar.Colour(), x, y, v);
+            }
+        DrawParams params = Params();
+        params.opacity = c.opacity;
+        params.angle = c.angle;
+        params.scale = C_Vector2D(c.scale, c.scale);
+        params.filter = c.filter;
+        params.mirrorX = c.mirrorX;
+        DrawParams second = params;
+        EXPECT_TRUE(Draw(source, wide, params, 3.7f, 2.2f));
+        UseWideRoutines = false;
+        EXPECT_TRUE(Draw(source, scalar, second, 3.7f, 2.2f));
+        UseWideRoutines = true;
+        ExpectPixels(wide, [&](int x, int y) { return scalar.At(x, y); });
+    }
+}
+
+}  // namespace
