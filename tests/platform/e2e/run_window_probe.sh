@@ -8,35 +8,8 @@
 set -u
 
 probe=${1:?usage: run_window_probe.sh path/to/window_probe}
-for tool in Xvfb xdotool xwininfo xwd convert od timeout; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-probe_pid=
-cleanup() {
-    [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# In sanitizer builds, leaks of the system libraries are not the probe's.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
-export SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/../../support/x11_session.sh"
+require_x_tools
 
 # Without a display the window cannot open: a clear line, and an end,
 # whether SDL is told to use X11 or left to choose.
@@ -56,34 +29,18 @@ for driver in x11 default; do
 done
 
 # A display of our own on a free number.
-screen_width=1024
-Xvfb -displayfd 3 -screen 0 ${screen_width}x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# The colour at (x, y) of the last screenshot, as rrggbb.
-pixel() {
-    od -An -tx1 -j $(( ($2 * screen_width + $1) * 3 )) -N3 "$work/shot.rgb" | tr -d ' \n'
-}
+start_xvfb 1024 768
 
 expect_pixel() {  # x y rrggbb what
     local got
-    got=$(pixel "$1" "$2")
+    got=$(screen_pixel "$1" "$2")
     [ "$got" = "$3" ] || fail "format $format: $4 at ($1, $2) is $got, expected $3"
 }
 
 wait_for_line() {  # file pattern
     for _ in $(seq 100); do
         grep -q "$2" "$1" && return 0
-        kill -0 "$probe_pid" 2>/dev/null || return 1
+        kill -0 "$program_pid" 2>/dev/null || return 1
         sleep 0.1
     done
     return 1
@@ -96,11 +53,11 @@ margin=0a246a  # system colour 11
 for format in 24 21 14; do
     out="$work/probe_$format.txt"
     "$probe" --format "$format" --seconds 60 >"$out" 2>&1 &
-    probe_pid=$!
+    program_pid=$!
     if ! wait_for_line "$out" "^ready"; then
         fail "format $format: the probe did not present: $(cat "$out")"
-        kill "$probe_pid" 2>/dev/null
-        probe_pid=
+        kill "$program_pid" 2>/dev/null
+        program_pid=
         continue
     fi
     grep -q "^ready 320x240$" "$out" || fail "format $format: client size reported as $(grep ready "$out")"
@@ -118,7 +75,7 @@ for format in 24 21 14; do
         [ "$width" = 320 ] && [ "$height" = 240 ] || fail "format $format: client area ${width}x${height}"
 
         sleep 0.3
-        xwd -root -silent >"$work/shot.xwd" && convert "$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+        take_screenshot
         # The image covers x 60..259, y 70..169 of the client area: red above,
         # blue below; every margin shows system colour 11.
         x=$((left + 60)); y=$((top + 70))
@@ -143,22 +100,18 @@ for format in 24 21 14; do
     fi
     xdotool key Escape
     for _ in $(seq 50); do
-        kill -0 "$probe_pid" 2>/dev/null || break
+        kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$probe_pid" 2>/dev/null; then
+    if kill -0 "$program_pid" 2>/dev/null; then
         fail "format $format: Escape did not end the probe"
-        kill "$probe_pid"
+        kill "$program_pid"
     fi
-    wait "$probe_pid"
+    wait "$program_pid"
     code=$?
-    probe_pid=
+    program_pid=
     [ "$code" -eq 0 ] || fail "format $format: exit code $code: $(cat "$out")"
     grep -q "^key up 27 27$" "$out" || fail "format $format: no Escape release: $(cat "$out")"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "window probe: title, client size, pixels, margins and keys as expected"
+finish "window probe: title, client size, pixels, margins and keys as expected"

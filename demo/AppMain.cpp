@@ -1,0 +1,205 @@
+#include "demo/AppMain.h"
+
+#include <cstdio>
+
+#include "core/MemoryStats.h"
+#include "demo/BumpMap.h"
+#include "demo/DemoState.h"
+#include "demo/RenderFrame.h"
+#include "image/Image.h"
+#include "platform/Backend.h"
+#include "platform/Timer.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
+#include "platform/WindowProcedure.h"
+#include "render/GraphicApi.h"
+#include "render/Surface.h"
+
+DemoState Demo;
+
+namespace {
+
+constexpr std::int32_t FrameWidth = 800;
+constexpr std::int32_t FrameHeight = 600;
+constexpr std::int32_t MapSize = 512;
+
+FrameLoopHooks hooks;
+
+void PrintBanner()
+{
+    std::printf("High Velmora demo\n");
+    std::printf("by Orvandel\n");
+    std::printf("Bump mapping at 8 and 16 bits of height precision\n");
+    std::printf("Release Escape or close the window to quit\n\n\n");
+}
+
+// Creates the window with its title, geometry and style, the application's
+// callbacks, and opens it. False when the window system refused it.
+bool CreateMainWindow()
+{
+    C_Window* window = new C_Window();
+    Demo.mainWindow = window;
+    window->title.Assign("High Velmora demo (by Orvandel)");
+    window->Update(UpdateCodes::Title);
+    window->geometry = C_Rect(0, 0, FrameWidth, FrameHeight, 0, 0, C_Vector2D(0, 0, 0));
+    window->Update(UpdateCodes::Geometry);
+    window->borderless = 0;
+    window->Update(UpdateCodes::Style);
+    window->callbacks.application.OnClose = OnClose;
+    window->callbacks.application.OnKeyUp = OnKeyUp;
+    window->Open();
+    return window->open != 0;
+}
+
+void CreateGraphicApi()
+{
+    C_GraphicApi* api = new C_GraphicApi();
+    Demo.graphicApi = api;
+    api->SetMode(FrameWidth, FrameHeight, 32, 0, 1, 0);
+    api->SetPlacement(Anchors::CentreX | Anchors::CentreY, Anchors::CentreX | Anchors::CentreY, 0);
+    Demo.mainWindow->target.window = Demo.mainWindow;
+    api->Attach(&Demo.mainWindow->target);
+    api->frameCallback = RenderFrame;
+}
+
+// A surface over one of the demo's images, with its own binding to the API.
+C_Surface* CreateBoundSurface(C_Image* image)
+{
+    auto* surface = new C_Surface(image);
+    ResourceBinding* binding = Demo.graphicApi->CreateBinding();
+    surface->Bind(binding);
+    delete binding;  // the surface keeps the hooks it was given, not the record
+    return surface;
+}
+
+void CreateImagesAndSurfaces()
+{
+    Demo.heightImage = new C_Image();
+    Demo.normalImage = new C_Image();
+    Demo.litImage = new C_Image();
+    CreateImage(Demo.normalImage, MapSize, MapSize, PixelFormats::Rgba8888, PixelFormats::None);
+    CreateImage(Demo.litImage, MapSize, MapSize, PixelFormats::Rgba8888, PixelFormats::None);
+    Demo.normalSurface = CreateBoundSurface(Demo.normalImage);
+    Demo.litSurface = CreateBoundSurface(Demo.litImage);
+}
+
+std::int32_t ReadPrecision()
+{
+    if (hooks.forcedPrecision >= 0)
+        return hooks.forcedPrecision;
+    // FIXME: read from the "Option1" and "Option2" buttons of the desktop's
+    // page once the GUI exists; until then the precision stays as it is.
+    return Demo.precision;
+}
+
+void RebuildMaps()
+{
+    PixelFormat format =
+        Demo.precision == Precisions::High ? PixelFormats::Grey16 : PixelFormats::Grey8;
+    CreateImage(Demo.heightImage, MapSize, MapSize, format, PixelFormats::None);
+    BuildHeightMap(Demo.heightImage);
+    BuildNormalMap(Demo.heightImage, Demo.normalImage);
+    Demo.normalSurface->Prepare();
+}
+
+void RunFrameLoop()
+{
+    double loopStart = GetTimeSeconds();
+    for (int pass = 0; PumpMessage(); ++pass) {
+        double frameStart = GetTimeSeconds();
+        RunDemoPass(hooks.elapsedTime ? hooks.elapsedTime(pass) : frameStart - loopStart);
+        if (hooks.afterFrame)
+            hooks.afterFrame(pass);
+        double frameEnd = GetTimeSeconds();
+        Demo.framesPerSecond = float(1.0 / (frameEnd - frameStart));
+    }
+}
+
+void PrintPeakMemory()
+{
+    std::printf("\n\nMax use of memory: %d bytes\n", int(MemoryStats.peak));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void RunDemoPass(double elapsedTime)
+{
+    Demo.elapsedTime = elapsedTime;
+    Demo.precision = ReadPrecision();
+    if (Demo.precision != Demo.builtPrecision)
+        RebuildMaps();
+    Relight(Demo.normalImage, Demo.litImage, Demo.elapsedTime);
+    Demo.litSurface->Prepare();
+    Demo.builtPrecision = Demo.precision;
+    Demo.graphicApi->Render();
+}
+
+void StopDemo()
+{
+    // FIXME: the desktop is stopped here once the GUI exists.
+    Demo.graphicApi->Stop();
+    Demo.mainWindow->Close();
+    delete Demo.heightImage;
+    delete Demo.normalImage;
+    delete Demo.normalSurface;
+    delete Demo.litImage;
+    delete Demo.litSurface;
+    // FIXME: the fonts are destroyed and their collection deleted here, and
+    // the desktop deleted, once fonts and the GUI exist.
+    delete Demo.graphicApi;
+    delete Demo.mainWindow;
+    Demo = DemoState();
+}
+
+void OnClose(C_Window* window)
+{
+    window->Close();
+    GetBackend().PostQuitMessage(0);
+}
+
+void OnKeyUp(C_Window* window, std::int32_t, std::int32_t virtualKey)
+{
+    if (virtualKey != VirtualKeys::Escape)
+        return;
+    window->Close();
+    GetBackend().PostQuitMessage(0);
+}
+
+void SetFrameLoopHooks(const FrameLoopHooks* newHooks)
+{
+    hooks = newHooks ? *newHooks : FrameLoopHooks();
+}
+
+bool StartDemo()
+{
+    PrintBanner();
+    if (!CreateMainWindow()) {
+        // The window has said on the console why it could not open.
+        delete Demo.mainWindow;
+        Demo = DemoState();
+        return false;
+    }
+    CreateGraphicApi();
+    // FIXME: "fonts.pak" is loaded into the font collection here and every
+    // font bound to the API, once fonts exist.
+    // FIXME: the desktop is created and installed into the window here,
+    // "guigfx.pak" loaded for it, the nine widget templates loaded, the
+    // page and the two option buttons built and the templates deleted,
+    // once the GUI exists.
+    CreateImagesAndSurfaces();
+    // FIXME: the desktop is started and its page activated here.
+    Demo.graphicApi->Start();
+    InitTimer();
+    return true;
+}
+
+std::int32_t AppMain(std::int32_t)
+{
+    if (!StartDemo())
+        return 0;
+    RunFrameLoop();
+    PrintPeakMemory();
+    StopDemo();
+    return 1;
+}

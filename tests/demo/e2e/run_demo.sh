@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# End-to-end test of the demo program on the SDL2 backend under Xvfb: finds
+# the window by its title, checks the client size, takes a screenshot and
+# checks the background colour and that the lit bump is drawn where the
+# frame places it (x 144..655, y 30..541), then presses and releases Escape
+# with xdotool and checks the exit code 1 and the peak memory line. Also
+# checks that without a display the demo says so and ends. Exit 77
+# (skipped) when the X tools are missing.
+set -u
+
+demo=${1:?usage: run_demo.sh path/to/velmora_demo}
+source "$(dirname "$0")/../../support/x11_session.sh"
+require_x_tools
+
+cd "$work"
+
+# Without a display the window cannot open: a clear line, and an end.
+DISPLAY= timeout 20 "$demo" >"$work/nodisplay.txt" 2>&1
+code=$?
+[ "$code" -eq 1 ] || fail "without a display the demo should end with 1, got $code"
+grep -q "cannot be opened" "$work/nodisplay.txt" ||
+    fail "without a display no clear console line: $(cat "$work/nodisplay.txt")"
+
+start_xvfb 1024 768
+
+"$demo" >"$work/demo.txt" 2>&1 &
+program_pid=$!
+
+title='High Velmora demo (by Orvandel)'
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name "^${title//(/\\(}$" 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    fail "no window titled '$title': $(cat "$work/demo.txt")"
+    exit 1
+fi
+
+info=$(xwininfo -id "$window")
+echo "$info" | grep -qF "\"$title\"" || fail "title: $info"
+width=$(echo "$info" | awk '/^ *Width:/ {print $2}')
+height=$(echo "$info" | awk '/^ *Height:/ {print $2}')
+left=$(echo "$info" | awk '/Absolute upper-left X:/ {print $4}')
+top=$(echo "$info" | awk '/Absolute upper-left Y:/ {print $4}')
+[ "$width" = 800 ] && [ "$height" = 600 ] || fail "client area ${width}x${height}, expected 800x600"
+
+sleep 1
+take_screenshot
+[ -n "${VELMORA_E2E_SHOT:-}" ] && convert "$work/shot.xwd" "$VELMORA_E2E_SHOT"
+
+pixel() {  # client x, y -> rrggbb
+    screen_pixel $(($1 + left)) $(($2 + top))
+}
+background=80afd2
+for point in "10 10" "790 590" "143 286" "656 286" "400 29" "400 542"; do
+    set -- $point
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$background" ] || fail "background at ($1, $2) is $got, expected $background"
+done
+for point in "144 30" "655 541" "400 286" "300 200"; do
+    set -- $point
+    got=$(pixel "$1" "$2")
+    [ "$got" != "$background" ] || fail "the lit bump is missing at ($1, $2)"
+done
+
+# Pressing Escape alone does not end the demo; releasing it does.
+xdotool keydown --window "$window" Escape
+sleep 0.5
+kill -0 "$program_pid" 2>/dev/null || fail "the demo ended on pressing Escape"
+xdotool keyup --window "$window" Escape
+for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+    fail "the demo did not end after Escape was released"
+else
+    wait "$program_pid"
+    code=$?
+    program_pid=
+    [ "$code" -eq 1 ] || fail "exit code $code, expected 1"
+fi
+count=$(grep -c '^Max use of memory: [0-9]* bytes$' "$work/demo.txt")
+[ "$count" = 1 ] || fail "the peak memory line appears $count times: $(cat "$work/demo.txt")"
+
+finish "demo end-to-end: all checks passed"

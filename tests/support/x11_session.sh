@@ -1,0 +1,70 @@
+# Shared by the end-to-end scripts that run a program in a real window:
+# checks for the X tools, a private Xvfb display, failure counting and
+# clean-up. Source it, then call require_x_tools and start_xvfb.
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Exit 77 (skipped) when a tool the checks use is missing.
+require_x_tools() {
+    for tool in Xvfb xdotool xwininfo xwd convert od timeout "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+export SDL_AUDIODRIVER=dummy
+# In sanitizer builds, leaks of the system libraries are not the program's.
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Starts Xvfb on a free display of the given size and exports DISPLAY.
+start_xvfb() {  # width height
+    screen_width=$1
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$work/display" ]; then
+        echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# A screenshot of the whole screen as raw RGB bytes in $work/shot.rgb.
+take_screenshot() {
+    xwd -root -silent >"$work/shot.xwd" && convert "$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+}
+
+# The colour at screen (x, y) of the last screenshot, as rrggbb.
+screen_pixel() {
+    od -An -tx1 -j $(( ($2 * screen_width + $1) * 3 )) -N3 "$work/shot.rgb" | tr -d ' \n'
+}
+
+# Ends the script with the verdict.
+finish() {  # success message
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "$1"
+}

@@ -1,0 +1,161 @@
+// velmora_capture: runs the demo's real start-up and frame loop on the
+// in-memory platform backend, with a scripted clock, and writes chosen
+// frames of the presented client area as PNG files. Prints what the demo
+// prints.
+//
+//   velmora_capture [--frames N] [--at PASS=SECONDS]... [--precision low|high]
+//                   [--out DIR]
+//
+// Passes count from 0. A pass named by --at gets exactly that elapsed time
+// and is written as DIR/frame-PASS.png; the other passes step at 60 Hz.
+// After the last pass Escape is pressed and released, which ends the demo
+// as a user would.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "demo/AppMain.h"
+#include "demo/DemoState.h"
+#include "image/Image.h"
+#include "platform/Backend.h"
+#include "platform/Thread.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
+#include "platform/memory/MemoryBackend.h"
+#include "tools/common/PngFile.h"
+
+namespace {
+
+struct CaptureOptions {
+    int frames = 1;
+    std::map<int, double> captures;  // pass -> elapsed time
+    int precision = -1;
+    std::string outputDirectory = ".";
+};
+
+int Usage(const char* message)
+{
+    std::fprintf(stderr, "velmora_capture: %s\n", message);
+    std::fprintf(stderr, "usage: velmora_capture [--frames N] [--at PASS=SECONDS]... "
+                         "[--precision low|high] [--out DIR]\n");
+    return 2;
+}
+
+bool ParseCapture(const char* text, CaptureOptions& options)
+{
+    char* end = nullptr;
+    long pass = std::strtol(text, &end, 10);
+    if (end == text || *end != '=' || pass < 0)
+        return false;
+    const char* time = end + 1;
+    double seconds = std::strtod(time, &end);
+    if (end == time || *end != '\0')
+        return false;
+    options.captures[int(pass)] = seconds;
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, CaptureOptions& options, const char** problem)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (value == nullptr) {
+            *problem = "an option is missing its value";
+            return false;
+        }
+        ++i;
+        if (option == "--frames") {
+            options.frames = std::atoi(value);
+            if (options.frames < 1) {
+                *problem = "--frames needs a positive count";
+                return false;
+            }
+        } else if (option == "--at") {
+            if (!ParseCapture(value, options)) {
+                *problem = "--at takes PASS=SECONDS";
+                return false;
+            }
+        } else if (option == "--precision") {
+            options.precision = std::strcmp(value, "high") == 0 ? 1
+                                : std::strcmp(value, "low") == 0 ? 0
+                                                                  : -2;
+            if (options.precision == -2) {
+                *problem = "--precision is low or high";
+                return false;
+            }
+        } else if (option == "--out") {
+            options.outputDirectory = value;
+        } else {
+            *problem = "unknown option";
+            return false;
+        }
+    }
+    if (options.captures.empty())
+        options.captures[0] = 0;
+    if (options.captures.rbegin()->first >= options.frames)
+        options.frames = options.captures.rbegin()->first + 1;
+    return true;
+}
+
+// The presented client area of the window, written as a PNG.
+bool WriteFrame(MemoryBackend& backend, int pass, const std::string& directory)
+{
+    std::int32_t width = 0, height = 0;
+    const std::uint32_t* pixels =
+        backend.ClientPixels(Demo.mainWindow->platform.window, &width, &height);
+    if (pixels == nullptr)
+        return false;
+    // 0x00RRGGBB words read as PixelFormat 24 with the alpha byte unused.
+    C_Image frame;
+    WrapImageMemory(&frame, width, width * 4, height, PixelFormats::Argb8888, PixelFormats::None,
+                    const_cast<std::uint32_t*>(pixels));
+    std::string path = directory + "/frame-" + std::to_string(pass) + ".png";
+    bool written = WritePng(frame, path.c_str());
+    if (written)
+        std::printf("\n[capture] pass %d written to %s", pass, path.c_str());
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CaptureOptions options;
+    const char* problem = nullptr;
+    if (!ParseOptions(argc, argv, options, &problem))
+        return Usage(problem);
+
+    auto owned = std::make_unique<MemoryBackend>();
+    MemoryBackend& backend = *owned;
+    InstallBackend(std::move(owned));
+
+    bool failed = false;
+    FrameLoopHooks hooks;
+    hooks.forcedPrecision = options.precision;
+    hooks.elapsedTime = [&](int pass) {
+        auto capture = options.captures.find(pass);
+        return capture != options.captures.end() ? capture->second : pass / 60.0;
+    };
+    hooks.afterFrame = [&](int pass) {
+        backend.Sleep(16);  // the scripted clock moves on by one 60 Hz frame
+        if (options.captures.count(pass) && !WriteFrame(backend, pass, options.outputDirectory))
+            failed = true;
+        if (pass + 1 == options.frames)
+            backend.InjectKeyStroke(VirtualKeys::Escape);
+    };
+    SetFrameLoopHooks(&hooks);
+
+    RegisterThread(AppMain);
+    StartThreads();
+    std::int32_t result = GetThreadExitCode(0);
+    ClearThreadTable();
+    SetFrameLoopHooks(nullptr);
+    std::printf("\n");
+    if (result != 1)
+        return 1;
+    return failed ? 1 : 0;
+}
