@@ -1,6 +1,7 @@
 #include "demo/AppMain.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/MemoryStats.h"
 #include "demo/BumpMap.h"
@@ -79,6 +80,11 @@ void CreateImagesAndSurfaces()
     Demo.litImage = new C_Image();
     CreateImage(Demo.normalImage, MapSize, MapSize, PixelFormats::Rgba8888, PixelFormats::None);
     CreateImage(Demo.litImage, MapSize, MapSize, PixelFormats::Rgba8888, PixelFormats::None);
+    // The normal map's last two rows and columns are never computed: start
+    // them at zero so that every frame, and every captured one, is the same
+    // from run to run.
+    if (Demo.normalImage->pixels != nullptr)
+        std::memset(Demo.normalImage->pixels, 0, Demo.normalImage->pixelBytes);
     Demo.normalSurface = CreateBoundSurface(Demo.normalImage);
     Demo.litSurface = CreateBoundSurface(Demo.litImage);
 }
