@@ -69,7 +69,7 @@ C_Surface* CreateBoundSurface(C_Image* image)
     auto* surface = new C_Surface(image);
     ResourceBinding* binding = Demo.graphicApi->CreateBinding();
     surface->Bind(binding);
-    delete binding;  // the surface keeps the hooks it was given, not the record
+    delete binding; // the surface keeps the hooks it was given, not the record
     return surface;
 }
 
@@ -127,7 +127,7 @@ void PrintPeakMemory()
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 void RunDemoPass(double elapsedTime)
 {

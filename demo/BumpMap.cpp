@@ -52,12 +52,11 @@ std::uint32_t NormalPixel(float gx, float gy, const PixelFormatInfo& info)
     float lengthSquared = float(1.0 + double(gx) * gx + double(gy) * gy);
     float n = float(1.0 / float(std::sqrt(lengthSquared)));
     return NormalChannel(gx, n) << info.shift[RedChannel] |
-           NormalChannel(gy, n) << info.shift[GreenChannel] |
-           NormalChannel(1.0f, n) << info.shift[BlueChannel];
+        NormalChannel(gy, n) << info.shift[GreenChannel] |
+        NormalChannel(1.0f, n) << info.shift[BlueChannel];
 }
 
-template <typename Sample>
-Sample HeightAt(const C_Image* image, int row, int column)
+template <typename Sample> Sample HeightAt(const C_Image* image, int row, int column)
 {
     Sample value;
     std::memcpy(&value, RowOf(image, row) + column * sizeof(Sample), sizeof value);
@@ -109,8 +108,9 @@ void IntegerLight(C_Vector3D light, int out[3])
 // clamps need more than the baseline instruction set to vectorise well, so
 // the loop is also built for newer processors and picked at load time;
 // the integer arithmetic gives the same pixels on every path.
-__attribute__((target_clones("avx2", "sse4.1", "default"))) void LightRow(const std::uint32_t* in, std::uint32_t* out, int width, const LightVectors& l,
-              const PixelFormatInfo& info)
+__attribute__((target_clones("avx2", "sse4.1", "default"))) void
+LightRow(const std::uint32_t* in, std::uint32_t* out, int width, const LightVectors& l,
+         const PixelFormatInfo& info)
 {
     const std::uint32_t rs = info.shift[RedChannel], gs = info.shift[GreenChannel],
                         bs = info.shift[BlueChannel];
@@ -131,7 +131,7 @@ __attribute__((target_clones("avx2", "sse4.1", "default"))) void LightRow(const 
     }
 }
 
-}  // namespace
+} // namespace
 
 void BuildHeightMap(C_Image* heightImage)
 {

@@ -12,9 +12,9 @@ class C_Surface;
 class C_Window;
 
 namespace Precisions {
-inline constexpr std::int32_t Low = 0;   // 8-bit height samples
-inline constexpr std::int32_t High = 1;  // 16-bit height samples
-}  // namespace Precisions
+inline constexpr std::int32_t Low = 0; // 8-bit height samples
+inline constexpr std::int32_t High = 1; // 16-bit height samples
+} // namespace Precisions
 
 struct DemoState {
     C_Window* mainWindow = nullptr;
@@ -25,9 +25,9 @@ struct DemoState {
     C_Surface* normalSurface = nullptr;
     C_Surface* litSurface = nullptr;
     std::int32_t precision = Precisions::Low;
-    std::int32_t builtPrecision = -1;  // the first pass always builds
-    double elapsedTime = 0;            // seconds since the frame loop began
-    float framesPerSecond = 0;         // of the last pass
+    std::int32_t builtPrecision = -1; // the first pass always builds
+    double elapsedTime = 0; // seconds since the frame loop began
+    float framesPerSecond = 0; // of the last pass
 };
 
 extern DemoState Demo;

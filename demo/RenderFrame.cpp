@@ -22,5 +22,5 @@ std::int32_t RenderFrame(C_GraphicApi* api)
     api->EndFrame();
     // FIXME: the desktop lays out and paints its page here once the GUI exists.
     api->Present();
-    return 0;  // presenting reports nothing; nobody reads the callback's result
+    return 0; // presenting reports nothing; nobody reads the callback's result
 }

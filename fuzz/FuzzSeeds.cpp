@@ -18,7 +18,7 @@ std::vector<std::uint8_t> Saved(C_Object& object)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::vector<std::uint8_t>> FuzzSeeds()
 {

@@ -21,7 +21,7 @@ void DestroyLoaded(C_Object* object)
     delete object;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

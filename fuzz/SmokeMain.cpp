@@ -37,7 +37,7 @@ std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> bytes, std::mt19937& 
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

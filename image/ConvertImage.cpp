@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int ChunkPixels = 256;  // channel values held between a read and a write
+constexpr int ChunkPixels = 256; // channel values held between a read and a write
 
 std::uint32_t ValueMaskOf(std::uint32_t bits)
 {
@@ -24,8 +24,7 @@ std::int64_t TruncToInt64(double x)
     return std::int64_t(x);
 }
 
-template <int Bytes>
-std::uint32_t LoadValue(const std::uint8_t* p)
+template <int Bytes> std::uint32_t LoadValue(const std::uint8_t* p)
 {
     std::uint32_t v = 0;
     std::memcpy(&v, p, Bytes);
@@ -116,7 +115,7 @@ void ReadFloatsAsFloats(const ConvertPlan& plan, const std::uint8_t* source, int
 
 // ---- Writers: channel values to destination pixels.
 
-void WriteNothing(const ConvertPlan&, const ChannelValues*, int, std::uint8_t*) {}
+void WriteNothing(const ConvertPlan&, const ChannelValues*, int, std::uint8_t*) { }
 
 // Integer pixels of 1 to 4 bytes: the channels the destination has, each
 // shifted to its place; the 24-bit layouts are written byte by byte.
@@ -452,7 +451,7 @@ void ConvertWithFusedRow(FusedRow convertRow, const FusedPlan& fused, C_Image& d
                    destination.pixels + row * destinationPitch, int(width));
 }
 
-}  // namespace
+} // namespace
 
 ChannelRescale MakeChannelRescale(std::uint32_t sourceBits, std::uint32_t destinationBits)
 {
@@ -483,8 +482,7 @@ bool ConvertImageVia(C_Image* destination, const C_Image* source, ConvertRoute r
 
     // Both buffers must hold the rows that are read and written.
     const std::uint64_t sourceRow = RowBytesFor(source->width, plan.source.bitsPerPixel);
-    const std::uint64_t destinationRow =
-        RowBytesFor(source->width, plan.destination.bitsPerPixel);
+    const std::uint64_t destinationRow = RowBytesFor(source->width, plan.destination.bitsPerPixel);
     if ((sourceRow != 0 && source->pixels == nullptr) ||
         (destinationRow != 0 && destination->pixels == nullptr))
         return Fail(ErrorCodes::NoPixelMemory);

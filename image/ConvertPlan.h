@@ -14,7 +14,7 @@
 class C_Image;
 
 struct ChannelValues {
-    std::uint32_t value[4];  // red, green, blue, alpha
+    std::uint32_t value[4]; // red, green, blue, alpha
 };
 
 // v of s bits to d bits: d <= s drops the low bits (rightShift = s - d),
@@ -75,14 +75,14 @@ struct FusedTerm {
     std::uint32_t shift;
 };
 
-inline constexpr int MaxFusedTerms = 4;  // per direction, for the term kernels
+inline constexpr int MaxFusedTerms = 4; // per direction, for the term kernels
 
 struct FusedPlan {
     FusedChannel channel[4];
     int channelCount = 0;
     bool rescales = false;
-    FusedTerm left[8];   // (pixel AND mask) shifted left
-    FusedTerm right[8];  // (pixel AND mask) shifted right
+    FusedTerm left[8]; // (pixel AND mask) shifted left
+    FusedTerm right[8]; // (pixel AND mask) shifted right
     int leftCount = 0;
     int rightCount = 0;
     std::size_t sourceBytes = 0;

@@ -26,8 +26,7 @@ typedef std::uint32_t Lanes32 __attribute__((vector_size(4 * LaneCount)));
 typedef std::uint16_t Lanes16 __attribute__((vector_size(2 * LaneCount)));
 typedef std::uint8_t Lanes8 __attribute__((vector_size(LaneCount)));
 
-template <int Bytes>
-inline Lanes32 LoadLanes(const std::uint8_t* p)
+template <int Bytes> inline Lanes32 LoadLanes(const std::uint8_t* p)
 {
     if constexpr (Bytes == 4) {
         Lanes32 v;
@@ -46,8 +45,7 @@ inline Lanes32 LoadLanes(const std::uint8_t* p)
 
 // Narrow destinations keep the low bits of each lane, as a scalar store of
 // the pixel value would.
-template <int Bytes>
-inline void StoreLanes(std::uint8_t* p, Lanes32 v)
+template <int Bytes> inline void StoreLanes(std::uint8_t* p, Lanes32 v)
 {
     if constexpr (Bytes == 4) {
         std::memcpy(p, &v, sizeof v);
@@ -60,16 +58,14 @@ inline void StoreLanes(std::uint8_t* p, Lanes32 v)
     }
 }
 
-template <int Bytes>
-inline std::uint32_t LoadPixel(const std::uint8_t* p)
+template <int Bytes> inline std::uint32_t LoadPixel(const std::uint8_t* p)
 {
     std::uint32_t v = 0;
     std::memcpy(&v, p, Bytes);
     return v;
 }
 
-template <int Bytes>
-inline void StorePixel(std::uint8_t* p, std::uint32_t v)
+template <int Bytes> inline void StorePixel(std::uint8_t* p, std::uint32_t v)
 {
     std::memcpy(p, &v, Bytes);
 }
@@ -94,8 +90,8 @@ inline T ConvertValue(const FusedPlan& plan, T pixel)
 }
 
 template <int SourceBytes, int DestinationBytes, int Channels, bool Rescales>
-void FusedRowKernel(const FusedPlan& shared, const std::uint8_t* source,
-                    std::uint8_t* destination, int count)
+void FusedRowKernel(const FusedPlan& shared, const std::uint8_t* source, std::uint8_t* destination,
+                    int count)
 {
     // A local copy: the stores below go through byte pointers, which could
     // otherwise alias the plan and force it to be reloaded every pixel.
@@ -115,8 +111,7 @@ void FusedRowKernel(const FusedPlan& shared, const std::uint8_t* source,
 
 // The same conversion as an OR of masked shifts, Left of them up and
 // Right of them down.
-template <int Left, int Right, typename T>
-inline T ConvertByTerms(const FusedPlan& plan, T pixel)
+template <int Left, int Right, typename T> inline T ConvertByTerms(const FusedPlan& plan, T pixel)
 {
     T out = pixel ^ pixel;
     for (int i = 0; i < Left; ++i)
@@ -127,8 +122,8 @@ inline T ConvertByTerms(const FusedPlan& plan, T pixel)
 }
 
 template <int SourceBytes, int DestinationBytes, int Left, int Right>
-void TermRowKernel(const FusedPlan& shared, const std::uint8_t* source,
-                   std::uint8_t* destination, int count)
+void TermRowKernel(const FusedPlan& shared, const std::uint8_t* source, std::uint8_t* destination,
+                   int count)
 {
     const FusedPlan plan = shared;
     int x = 0;
@@ -164,8 +159,7 @@ constexpr const FusedRow* TermRows[MaxFusedTerms + 1] = {
 
 // The term kernel when the terms fit it (the usual case: the fewer shifts
 // the better), else the kernel that works channel by channel.
-template <int SourceBytes, int DestinationBytes>
-FusedRow SelectByChannels(const FusedPlan& plan)
+template <int SourceBytes, int DestinationBytes> FusedRow SelectByChannels(const FusedPlan& plan)
 {
     if (plan.leftCount <= MaxFusedTerms && plan.rightCount <= MaxFusedTerms &&
         plan.leftCount + plan.rightCount > 0)
@@ -185,26 +179,21 @@ FusedRow SelectByChannels(const FusedPlan& plan)
     return rows[plan.rescales ? 1 : 0][plan.channelCount - 1];
 }
 
-template <int SourceBytes>
-FusedRow SelectByDestination(int destinationBytes, const FusedPlan& plan)
+template <int SourceBytes> FusedRow SelectByDestination(int destinationBytes, const FusedPlan& plan)
 {
     switch (destinationBytes) {
-    case 1:
-        return SelectByChannels<SourceBytes, 1>(plan);
-    case 2:
-        return SelectByChannels<SourceBytes, 2>(plan);
-    case 4:
-        return SelectByChannels<SourceBytes, 4>(plan);
-    default:
-        return nullptr;
+    case 1: return SelectByChannels<SourceBytes, 1>(plan);
+    case 2: return SelectByChannels<SourceBytes, 2>(plan);
+    case 4: return SelectByChannels<SourceBytes, 4>(plan);
+    default: return nullptr;
     }
 }
 
 #if defined(__AVX2__)
 // 4-byte pixels whose channels all move by whole bytes: one byte shuffle
 // per eight pixels, no shifts.
-void ByteMoveRowKernel(const FusedPlan& plan, const std::uint8_t* source,
-                       std::uint8_t* destination, int count)
+void ByteMoveRowKernel(const FusedPlan& plan, const std::uint8_t* source, std::uint8_t* destination,
+                       int count)
 {
     std::uint8_t pattern[32];
     for (int i = 0; i < 32; ++i) {
@@ -233,15 +222,11 @@ FusedRow SelectFusedKernel(int sourceBytes, int destinationBytes, const FusedPla
         return ByteMoveRowKernel;
 #endif
     switch (sourceBytes) {
-    case 1:
-        return SelectByDestination<1>(destinationBytes, plan);
-    case 2:
-        return SelectByDestination<2>(destinationBytes, plan);
-    case 4:
-        return SelectByDestination<4>(destinationBytes, plan);
-    default:
-        return nullptr;
+    case 1: return SelectByDestination<1>(destinationBytes, plan);
+    case 2: return SelectByDestination<2>(destinationBytes, plan);
+    case 4: return SelectByDestination<4>(destinationBytes, plan);
+    default: return nullptr;
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ const bool wideRowsRun = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
-}  // namespace
+} // namespace
 
 FusedRow SelectFusedRow(int sourceBytes, int destinationBytes, const FusedPlan& plan)
 {

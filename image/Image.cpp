@@ -20,7 +20,7 @@ constexpr std::uint64_t MaxWidthBits256 = 1ull << 31;
 // Largest pixel buffer a payload may ask for. The row data is checked
 // against the bytes in the stream, but formats without row data and padded
 // pitches would otherwise let a few header bytes allocate gigabytes.
-constexpr std::uint64_t MaxLoadedPixelBytes = 64ull << 20;  // a 4096 x 4096 32-bit image
+constexpr std::uint64_t MaxLoadedPixelBytes = 64ull << 20; // a 4096 x 4096 32-bit image
 // Largest pixel count a payload may give, whatever its format: an image of
 // single bits converted to the renderer's 32-bit format would otherwise
 // grow 32 times over the buffer bound above.
@@ -36,14 +36,11 @@ bool WidthFits(std::int64_t width, std::uint32_t bitsPerPixel)
 bool CarriesRowData(const PixelFormatInfo& info)
 {
     switch (info.channelKind) {
-    case ChannelKinds::Unsigned:
-        return info.bitsPerPixel <= 32;
+    case ChannelKinds::Unsigned: return info.bitsPerPixel <= 32;
     case ChannelKinds::Float32:
         return info.bitsPerPixel == 32 || info.bitsPerPixel == 96 || info.bitsPerPixel == 128;
-    case ChannelKinds::Float64:
-        return info.bitsPerPixel == 64;
-    default:
-        return false;
+    case ChannelKinds::Float64: return info.bitsPerPixel == 64;
+    default: return false;
     }
 }
 
@@ -71,7 +68,7 @@ std::uint8_t* DuplicateCounted(const std::uint8_t* source, std::uint32_t bytes)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
 C_Image::~C_Image() { Free(); }
 
@@ -208,10 +205,9 @@ bool C_Image::Save(C_Stream* stream, std::uint32_t)
 
     if (palette == nullptr)
         paletteBytes = 0;
-    const std::uint32_t fields[7] = {pixelBytes,          std::uint32_t(width),
-                                     std::uint32_t(height), std::uint32_t(pitch),
-                                     bitsPerPixel,        std::uint32_t(format),
-                                     paletteBytes};
+    const std::uint32_t fields[7] = {
+        pixelBytes,   std::uint32_t(width),  std::uint32_t(height), std::uint32_t(pitch),
+        bitsPerPixel, std::uint32_t(format), paletteBytes};
     for (std::uint32_t field : fields)
         written = WriteValue(stream, field) && written;
     if (paletteBytes != 0) {
@@ -223,7 +219,7 @@ bool C_Image::Save(C_Stream* stream, std::uint32_t)
         for (std::int32_t row = 0; row < height; ++row)
             written = WriteElements(stream, pixels + std::size_t(row) * std::uint32_t(pitch), 1,
                                     std::uint32_t(rowLength)) == rowLength &&
-                      written;
+                written;
     return written || Fail(ErrorCodes::Failed);
 }
 

@@ -30,16 +30,16 @@ public:
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t bitsPerPixel = 0;
-    std::int32_t pitch = 0;  // bytes from one row to the next
+    std::int32_t pitch = 0; // bytes from one row to the next
     PixelFormat format = PixelFormats::None;
     std::uint32_t pixelBytes = 0;
     std::uint8_t* palette = nullptr;
     std::uint32_t paletteBytes = 0;
     PixelFormat paletteFormat = PixelFormats::None;
     std::uint32_t paletteEntryBits = 0;
-    std::uint8_t borrowed = 0;  // pixels belong to somebody else
-    std::uint8_t bottomUp = 0;  // row 0 is stored last; drawing steps by -pitch
-    std::uint32_t rowBytes = 0;  // bytes of one row's pixels, rounded up
+    std::uint8_t borrowed = 0; // pixels belong to somebody else
+    std::uint8_t bottomUp = 0; // row 0 is stored last; drawing steps by -pitch
+    std::uint32_t rowBytes = 0; // bytes of one row's pixels, rounded up
 
 private:
     C_Image(const C_Image&) = delete;
@@ -49,8 +49,8 @@ private:
     bool LoadPayload(C_Stream* stream);
 
     friend bool CreateImage(C_Image*, std::int32_t, std::int32_t, PixelFormat, PixelFormat);
-    friend bool WrapImageMemory(C_Image*, std::int32_t, std::int32_t, std::int32_t,
-                                PixelFormat, PixelFormat, void*);
+    friend bool WrapImageMemory(C_Image*, std::int32_t, std::int32_t, std::int32_t, PixelFormat,
+                                PixelFormat, void*);
 };
 
 // Gives the image a size and format with an owned, uninitialised buffer of

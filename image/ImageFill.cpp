@@ -43,7 +43,8 @@ template <std::size_t Block>
 void FillWithBlock(std::uint8_t* run, std::size_t bytes, const std::uint8_t* block)
 {
     static_assert(Block % 16 == 0);
-    const std::size_t head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(run) & 15)) & 15);
+    const std::size_t head =
+        std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(run) & 15)) & 15);
     std::memcpy(run, block, head);
     std::uint8_t rotated[Block];
     for (std::size_t i = 0; i < Block; ++i)
@@ -80,31 +81,19 @@ void FillSmallPixels(std::uint8_t* run, std::size_t bytes, std::uint32_t value,
                      std::uint32_t bitsPerPixel)
 {
     switch (bitsPerPixel) {
-    case 1:
-        std::memset(run, value != 0 ? 0xFF : 0x00, bytes);
-        return;
-    case 2:
-        std::memset(run, int((value & 0x3) * 0x55), bytes);
-        return;
-    case 4:
-        std::memset(run, int((value & 0xF) * 0x11), bytes);
-        return;
-    case 8:
-        std::memset(run, int(value & 0xFF), bytes);
-        return;
-    case 16:
-        value = (value & 0xFFFF) * 0x10001u;
-        break;
+    case 1: std::memset(run, value != 0 ? 0xFF : 0x00, bytes); return;
+    case 2: std::memset(run, int((value & 0x3) * 0x55), bytes); return;
+    case 4: std::memset(run, int((value & 0xF) * 0x11), bytes); return;
+    case 8: std::memset(run, int(value & 0xFF), bytes); return;
+    case 16: value = (value & 0xFFFF) * 0x10001u; break;
     case 24: {
         const std::uint8_t pixel[3] = {std::uint8_t(value), std::uint8_t(value >> 8),
                                        std::uint8_t(value >> 16)};
         FillWithPixel<48>(run, bytes, pixel, 3);
         return;
     }
-    case 32:
-        break;
-    default:
-        return;
+    case 32: break;
+    default: return;
     }
     // 16- and 32-bit values as a little-endian word; a word of four equal
     // bytes is a plain byte fill.
@@ -144,8 +133,7 @@ bool MakeWidePixel(const PixelFormatInfo& info, const float components[4], std::
         return true;
     }
     for (int k = 0; k < info.channelCount; ++k) {
-        const auto word =
-            std::uint16_t(ScaleToBits(components[k], 16) >> (16 - info.bits[k]));
+        const auto word = std::uint16_t(ScaleToBits(components[k], 16) >> (16 - info.bits[k]));
         std::memcpy(pixel + info.shift[k] / 8, &word, 2);
     }
     return true;
@@ -168,7 +156,7 @@ void FillWidePixels(std::uint8_t* run, std::size_t count, const std::uint8_t* pi
         FillWithPixel<48>(run, bytes, pixel, size);
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t PackColor(PixelFormat format, const C_Color& color)
 {
@@ -225,7 +213,7 @@ bool FillImage(const C_Color& color, C_Image* image)
         MakeFloatPixel(info, components, pixel);
         size = info.bitsPerPixel / 8;
         break;
-    default:  // 64-bit floats and the empty format are left alone
+    default: // 64-bit floats and the empty format are left alone
         return true;
     }
     const std::size_t count = std::min(pitch / size * height, limit / size);

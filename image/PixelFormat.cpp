@@ -21,8 +21,8 @@ constexpr std::uint32_t MaskOf(Channel c, std::uint32_t bitsPerPixel)
 }
 
 constexpr PixelFormatInfo Row(PixelFormat id, std::uint32_t bitsPerPixel, std::uint8_t kind,
-                              std::uint8_t indexed, std::uint8_t count, Channel r,
-                              Channel g = {}, Channel b = {}, Channel a = {})
+                              std::uint8_t indexed, std::uint8_t count, Channel r, Channel g = {},
+                              Channel b = {}, Channel a = {})
 {
     PixelFormatInfo info;
     info.format = id;
@@ -52,7 +52,7 @@ constexpr PixelFormatInfo WithByteMask(PixelFormatInfo info)
     return info;
 }
 
-}  // namespace
+} // namespace
 
 // clang-format off
 const PixelFormatInfo PixelFormatTable[PixelFormatCount] = {

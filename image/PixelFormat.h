@@ -14,23 +14,23 @@ namespace PixelFormats {
 inline constexpr PixelFormat None = PixelFormat(0x80000001u);
 inline constexpr PixelFormat First = 1;
 inline constexpr PixelFormat Last = 47;
-inline constexpr PixelFormat Index8 = 4;     // palette index, 8 bits
-inline constexpr PixelFormat Grey8 = 6;      // one 8-bit channel
-inline constexpr PixelFormat Grey16 = 7;     // one 16-bit channel
-inline constexpr PixelFormat Rgb565 = 14;    // red 5 at 11, green 6 at 5, blue 5 at 0
-inline constexpr PixelFormat Rgb888 = 21;    // red at 16, green at 8, blue at 0
-inline constexpr PixelFormat Rgba8888 = 23;  // red in the top byte, alpha in the low byte
-inline constexpr PixelFormat Argb8888 = 24;  // alpha in the top byte, blue in the low byte
-}  // namespace PixelFormats
+inline constexpr PixelFormat Index8 = 4; // palette index, 8 bits
+inline constexpr PixelFormat Grey8 = 6; // one 8-bit channel
+inline constexpr PixelFormat Grey16 = 7; // one 16-bit channel
+inline constexpr PixelFormat Rgb565 = 14; // red 5 at 11, green 6 at 5, blue 5 at 0
+inline constexpr PixelFormat Rgb888 = 21; // red at 16, green at 8, blue at 0
+inline constexpr PixelFormat Rgba8888 = 23; // red in the top byte, alpha in the low byte
+inline constexpr PixelFormat Argb8888 = 24; // alpha in the top byte, blue in the low byte
+} // namespace PixelFormats
 
 inline constexpr int PixelFormatCount = 47;
 
 namespace ChannelKinds {
-inline constexpr std::uint8_t Bits = 1;      // single bits
-inline constexpr std::uint8_t Unsigned = 2;  // unsigned integers
+inline constexpr std::uint8_t Bits = 1; // single bits
+inline constexpr std::uint8_t Unsigned = 2; // unsigned integers
 inline constexpr std::uint8_t Float32 = 3;
 inline constexpr std::uint8_t Float64 = 4;
-}  // namespace ChannelKinds
+} // namespace ChannelKinds
 
 // Channel slots, in the fixed order every descriptor and colour uses.
 enum ChannelIndex : int { RedChannel = 0, GreenChannel = 1, BlueChannel = 2, AlphaChannel = 3 };
@@ -47,10 +47,10 @@ struct PixelFormatInfo {
     std::uint32_t mask[4] = {};
     std::uint32_t bits[4] = {};
     std::uint32_t bitsPerPixel = 0;
-    std::uint8_t bytesPerPixel = 0;  // 1 below 8 bits per pixel, else bitsPerPixel / 8
-    std::uint8_t indexed = 0;        // 1 for the palette-index formats 1 to 4
-    std::uint8_t channelKind = 0;    // ChannelKinds
-    std::uint8_t channelCount = 0;   // 1, 3 or 4
+    std::uint8_t bytesPerPixel = 0; // 1 below 8 bits per pixel, else bitsPerPixel / 8
+    std::uint8_t indexed = 0; // 1 for the palette-index formats 1 to 4
+    std::uint8_t channelKind = 0; // ChannelKinds
+    std::uint8_t channelCount = 0; // 1, 3 or 4
 };
 
 // Descriptors of formats 1 to 47: entry i describes format i + 1.

@@ -22,7 +22,7 @@ std::unique_ptr<PlatformBackend> CreateDefaultBackend()
     return std::make_unique<SdlBackend>();
 }
 
-}  // namespace
+} // namespace
 
 PlatformBackend& GetBackend()
 {

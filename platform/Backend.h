@@ -10,28 +10,28 @@
 #include <memory>
 #include <vector>
 
-using WindowHandle = std::uintptr_t;  // 0: no window
-using RegionHandle = std::uintptr_t;  // 0: no region
+using WindowHandle = std::uintptr_t; // 0: no window
+using RegionHandle = std::uintptr_t; // 0: no region
 
 // Message identifiers handed to the window procedure.
 enum class MessageId : std::uint32_t {
     None,
-    Create,       // sent while the window is created
-    Destroy,      // sent while the window is destroyed
-    Size,         // client area changed size; x, y hold the new client size
-    Activate,     // value: 0 inactive, 1 active, 2 active by a mouse click
+    Create, // sent while the window is created
+    Destroy, // sent while the window is destroyed
+    Size, // client area changed size; x, y hold the new client size
+    Activate, // value: 0 inactive, 1 active, 2 active by a mouse click
     SetFocus,
     KillFocus,
-    Close,        // the user asks to close the window
-    Quit,         // posted by PostQuitMessage; never dispatched; value: exit code
-    KeyDown,      // virtualKey, keyData
+    Close, // the user asks to close the window
+    Quit, // posted by PostQuitMessage; never dispatched; value: exit code
+    KeyDown, // virtualKey, keyData
     KeyUp,
-    Timer,        // value: timer id
-    MouseMove,    // x, y in client pixels
-    ButtonDown,   // button 1 left, 2 middle, 3 right; x, y
+    Timer, // value: timer id
+    MouseMove, // x, y in client pixels
+    ButtonDown, // button 1 left, 2 middle, 3 right; x, y
     ButtonUp,
-    DoubleClick,  // never produced: window classes ask for no double clicks
-    Moving,       // rect: proposed window rectangle, the procedure may replace it
+    DoubleClick, // never produced: window classes ask for no double clicks
+    Moving, // rect: proposed window rectangle, the procedure may replace it
 };
 
 struct PlatformRect {
@@ -54,7 +54,7 @@ namespace MouseButtons {
 inline constexpr std::uint32_t Left = 1;
 inline constexpr std::uint32_t Right = 2;
 inline constexpr std::uint32_t Middle = 4;
-}  // namespace MouseButtons
+} // namespace MouseButtons
 
 struct WindowMessage {
     WindowHandle window = 0;
@@ -62,10 +62,10 @@ struct WindowMessage {
     std::int32_t value = 0;
     std::int32_t button = 0;
     std::int32_t virtualKey = 0;
-    std::uint32_t keyData = 0;  // repeat count in bits 0-15, scan code 16-23, 31 set on release
+    std::uint32_t keyData = 0; // repeat count in bits 0-15, scan code 16-23, 31 set on release
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::uint32_t buttons = 0;  // MouseButtons held (mouse messages)
+    std::uint32_t buttons = 0; // MouseButtons held (mouse messages)
     PlatformRect rect;
 };
 
@@ -75,15 +75,15 @@ using WindowProcedureFunction = std::intptr_t (*)(WindowMessage& message);
 namespace WindowStyles {
 inline constexpr std::uint32_t MaximizeBox = 0x00010000;
 inline constexpr std::uint32_t MinimizeBox = 0x00020000;
-inline constexpr std::uint32_t ThickFrame = 0x00040000;  // sizing frame
+inline constexpr std::uint32_t ThickFrame = 0x00040000; // sizing frame
 inline constexpr std::uint32_t SystemMenu = 0x00080000;
-inline constexpr std::uint32_t Caption = 0x00C00000;     // title bar and border
+inline constexpr std::uint32_t Caption = 0x00C00000; // title bar and border
 inline constexpr std::uint32_t ClipChildren = 0x02000000;
 inline constexpr std::uint32_t ClipSiblings = 0x04000000;
 inline constexpr std::uint32_t Child = 0x40000000;
 inline constexpr std::uint32_t Popup = 0x80000000;
 inline constexpr std::uint32_t Overlapped = 0x00CF0000;
-}  // namespace WindowStyles
+} // namespace WindowStyles
 
 enum class ShowMode { Hide, Normal, NoActivate };
 
@@ -142,7 +142,7 @@ struct WindowCreateParams {
     const char* className = nullptr;
     const char* title = nullptr;
     std::uint32_t style = 0;
-    std::int32_t x = 0;  // outer window rectangle on the screen
+    std::int32_t x = 0; // outer window rectangle on the screen
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -172,8 +172,8 @@ public:
     // area changes size. show: also show the window.
     virtual void SetWindowRect(WindowHandle window, std::int32_t x, std::int32_t y,
                                std::int32_t width, std::int32_t height, bool show) = 0;
-    virtual PlatformRect GetWindowRect(WindowHandle window) = 0;  // outer, on screen
-    virtual PlatformRect GetClientRect(WindowHandle window) = 0;  // (0, 0, width, height)
+    virtual PlatformRect GetWindowRect(WindowHandle window) = 0; // outer, on screen
+    virtual PlatformRect GetClientRect(WindowHandle window) = 0; // (0, 0, width, height)
     virtual PlatformPoint ClientToScreen(WindowHandle window, PlatformPoint point) = 0;
     virtual PlatformPoint ScreenToClient(WindowHandle window, PlatformPoint point) = 0;
     virtual std::uint32_t GetWindowStyle(WindowHandle window) = 0;
@@ -216,7 +216,7 @@ public:
     // number of characters written (0 or 1).
     virtual std::int32_t TranslateKey(std::int32_t virtualKey, std::uint32_t keyData,
                                       char* characters) = 0;
-    virtual PlatformPoint GetCursorPos() = 0;  // screen coordinates
+    virtual PlatformPoint GetCursorPos() = 0; // screen coordinates
     virtual void SetCapture(WindowHandle window) = 0;
     virtual void ReleaseCapture() = 0;
     virtual WindowHandle GetCapture() = 0;

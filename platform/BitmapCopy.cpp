@@ -12,7 +12,8 @@ struct ChannelDecoder {
     std::int32_t shift = 0;
     std::uint32_t maximum = 0;
 
-    explicit ChannelDecoder(std::uint32_t channelMask) : mask(channelMask)
+    explicit ChannelDecoder(std::uint32_t channelMask)
+        : mask(channelMask)
     {
         if (mask == 0)
             return;
@@ -56,7 +57,7 @@ std::uint32_t ReadPixel(const std::uint8_t* bytes, std::uint32_t bytesPerPixel)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 bool IsDrawableBitmap(const BitmapHeader& header)
 {
@@ -75,9 +76,11 @@ void CopyBitmapToRgb32(const BitmapHeader& header, const void* pixels, std::int3
     const std::int32_t rows = header.height < 0 ? -header.height : header.height;
     const bool bottomUp = header.height > 0;
     const std::int32_t left = std::max(x, 0);
-    const std::int32_t right = std::int32_t(std::min<std::int64_t>(std::int64_t(x) + header.width, destination.width));
+    const std::int32_t right =
+        std::int32_t(std::min<std::int64_t>(std::int64_t(x) + header.width, destination.width));
     const std::int32_t top = std::max(y, 0);
-    const std::int32_t bottom = std::int32_t(std::min<std::int64_t>(std::int64_t(y) + rows, destination.height));
+    const std::int32_t bottom =
+        std::int32_t(std::min<std::int64_t>(std::int64_t(y) + rows, destination.height));
     if (left >= right || top >= bottom)
         return;
 
@@ -85,14 +88,14 @@ void CopyBitmapToRgb32(const BitmapHeader& header, const void* pixels, std::int3
     const PixelLayout layout = LayoutOf(header);
     const ChannelDecoder red(layout.red), green(layout.green), blue(layout.blue);
     const bool plain32 = bytesPerPixel == 4 && layout.red == 0xFF0000 && layout.green == 0xFF00 &&
-                         layout.blue == 0xFF;
+        layout.blue == 0xFF;
     const auto* source = static_cast<const std::uint8_t*>(pixels);
 
     for (std::int32_t row = top; row < bottom; ++row) {
         std::int32_t imageRow = row - y;
         std::int32_t memoryRow = bottomUp ? rows - 1 - imageRow : imageRow;
         const std::uint8_t* in = source + std::ptrdiff_t(memoryRow) * header.pitch +
-                                 std::ptrdiff_t(left - x) * bytesPerPixel;
+            std::ptrdiff_t(left - x) * bytesPerPixel;
         std::uint32_t* out = destination.pixels + row * destination.pitch + left;
         if (plain32) {
             for (std::int32_t column = left; column < right; ++column, in += 4) {

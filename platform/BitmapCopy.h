@@ -12,7 +12,7 @@ struct Rgb32Rows {
     std::uint32_t* pixels = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::ptrdiff_t pitch = 0;  // in pixels
+    std::ptrdiff_t pitch = 0; // in pixels
 };
 
 // False when the header describes nothing that can be shown (a depth other

@@ -11,4 +11,4 @@ const bool registered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -11,8 +11,8 @@ constexpr std::int16_t KeyToggledBit = 0x0001;
 
 bool IsMouseMessage(MessageId id)
 {
-    return id == MessageId::MouseMove || id == MessageId::ButtonDown ||
-           id == MessageId::ButtonUp || id == MessageId::DoubleClick;
+    return id == MessageId::MouseMove || id == MessageId::ButtonDown || id == MessageId::ButtonUp ||
+        id == MessageId::DoubleClick;
 }
 
 void SetKeyDown(std::int16_t& state, bool down)
@@ -23,7 +23,7 @@ void SetKeyDown(std::int16_t& state, bool down)
         state = std::int16_t(state & ~KeyDownBit);
 }
 
-}  // namespace
+} // namespace
 
 bool QueuedBackend::RegisterWindowClass(const char* name, WindowProcedureFunction procedure)
 {
@@ -73,7 +73,8 @@ void QueuedBackend::RemoveWindowProperty(WindowHandle window, const char* name)
     WindowRecord* record = FindWindow(window);
     if (record == nullptr || name == nullptr)
         return;
-    std::erase_if(record->properties, [name](const auto& property) { return property.first == name; });
+    std::erase_if(record->properties,
+                  [name](const auto& property) { return property.first == name; });
 }
 
 void QueuedBackend::StartTimer(WindowHandle window, std::int32_t id, std::uint32_t period)
@@ -145,7 +146,7 @@ std::int32_t QueuedBackend::TranslateKey(std::int32_t virtualKey, std::uint32_t,
     bool shift = (keyState_[VirtualKeys::Shift] & KeyDownBit) != 0;
     bool capsLock = (keyState_[VirtualKeys::CapsLock] & KeyToggledBit) != 0;
     bool control = (keyState_[VirtualKeys::Control] & KeyDownBit) != 0 &&
-                   (keyState_[VirtualKeys::Menu] & KeyDownBit) == 0;
+        (keyState_[VirtualKeys::Menu] & KeyDownBit) == 0;
     char character = CharacterOfKey(virtualKey, shift, capsLock, control);
     if (character == 0)
         return 0;
@@ -252,8 +253,10 @@ void QueuedBackend::TakeInputState(const WindowMessage& message)
 {
     if (IsMouseMessage(message.id)) {
         SetKeyDown(keyState_[VirtualKeys::LeftButton], (message.buttons & MouseButtons::Left) != 0);
-        SetKeyDown(keyState_[VirtualKeys::RightButton], (message.buttons & MouseButtons::Right) != 0);
-        SetKeyDown(keyState_[VirtualKeys::MiddleButton], (message.buttons & MouseButtons::Middle) != 0);
+        SetKeyDown(keyState_[VirtualKeys::RightButton],
+                   (message.buttons & MouseButtons::Right) != 0);
+        SetKeyDown(keyState_[VirtualKeys::MiddleButton],
+                   (message.buttons & MouseButtons::Middle) != 0);
         return;
     }
     if (message.id != MessageId::KeyDown && message.id != MessageId::KeyUp)

@@ -49,7 +49,7 @@ protected:
     struct Timer {
         std::int32_t id = 0;
         std::uint32_t period = 0;
-        std::uint32_t last = 0;  // millisecond clock at the start or the last tick
+        std::uint32_t last = 0; // millisecond clock at the start or the last tick
     };
 
     struct WindowRecord {
@@ -104,12 +104,12 @@ protected:
     void SetFocusQuietly(WindowHandle window) { focus_ = window; }
 
     // Moves native events into the queue; called by PeekMessage first.
-    virtual void CollectEvents() {}
+    virtual void CollectEvents() { }
     // Applies what the procedure left in a message (a Moving rectangle).
-    virtual void AfterDispatch(WindowMessage&) {}
+    virtual void AfterDispatch(WindowMessage&) { }
     // The backend's own reaction to a capture change (0: released).
-    virtual void ApplyCapture(WindowHandle) {}
-    virtual void ApplyFocus(WindowHandle) {}
+    virtual void ApplyCapture(WindowHandle) { }
+    virtual void ApplyFocus(WindowHandle) { }
 
     std::int16_t keyState_[256] = {};
 

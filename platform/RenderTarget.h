@@ -18,13 +18,13 @@ using RenderTargetHook = void (*)(RenderTarget* target);
 
 struct RenderTarget {
     C_Window* window = nullptr;
-    C_Rect area;                       // client area (left, top, right, bottom) or region
-    std::uint8_t viewFlag = 0;         // GUI: the region shows a view rectangle
-    std::uint8_t focus = 0;            // window target: the window has the keyboard focus
-    C_Rect viewRect;                   // GUI: the view rectangle
-    C_GraphicApi* parent = nullptr;    // region target: the enclosing API
-    RenderTargetHook paintHook = nullptr;   // called after a size change, after the resize hook
-    RenderTargetHook resizeHook = nullptr;  // called on a size change
-    C_GraphicApi* attachedApi = nullptr;    // region target: the API attached to it
-    C_Desktop* desktop = nullptr;           // main window's target: the desktop installed in it
+    C_Rect area; // client area (left, top, right, bottom) or region
+    std::uint8_t viewFlag = 0; // GUI: the region shows a view rectangle
+    std::uint8_t focus = 0; // window target: the window has the keyboard focus
+    C_Rect viewRect; // GUI: the view rectangle
+    C_GraphicApi* parent = nullptr; // region target: the enclosing API
+    RenderTargetHook paintHook = nullptr; // called after a size change, after the resize hook
+    RenderTargetHook resizeHook = nullptr; // called on a size change
+    C_GraphicApi* attachedApi = nullptr; // region target: the API attached to it
+    C_Desktop* desktop = nullptr; // main window's target: the desktop installed in it
 };

@@ -35,7 +35,7 @@ inline constexpr int Light3D = 22;
 inline constexpr int InfoText = 23;
 inline constexpr int InfoBackground = 24;
 inline constexpr int Count = 25;
-}  // namespace SystemColorIndices
+} // namespace SystemColorIndices
 
 // red + green x 256 + blue x 65536 of a system colour slot; black outside
 // the table.

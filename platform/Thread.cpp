@@ -42,17 +42,11 @@ std::int32_t RunEntry(std::uint32_t index)
     return result;
 }
 
-}  // namespace
+} // namespace
 
-bool C_Thread::Load(C_Stream* stream, std::uint32_t)
-{
-    return ReadAndCheckClassId(stream, *this);
-}
+bool C_Thread::Load(C_Stream* stream, std::uint32_t) { return ReadAndCheckClassId(stream, *this); }
 
-bool C_Thread::Save(C_Stream* stream, std::uint32_t)
-{
-    return WriteClassId(stream, *this);
-}
+bool C_Thread::Save(C_Stream* stream, std::uint32_t) { return WriteClassId(stream, *this); }
 
 bool RegisterThread(ThreadEntry entry)
 {

@@ -15,7 +15,7 @@ struct ClockState {
 
 ClockState Clock;
 
-}  // namespace
+} // namespace
 
 bool InitTimer()
 {

@@ -10,11 +10,11 @@ struct PunctuationKey {
 };
 
 constexpr PunctuationKey PunctuationKeys[] = {
-    {VirtualKeys::Semicolon, ';', ':'},    {VirtualKeys::Plus, '=', '+'},
-    {VirtualKeys::Comma, ',', '<'},        {VirtualKeys::Minus, '-', '_'},
-    {VirtualKeys::Period, '.', '>'},       {VirtualKeys::Slash, '/', '?'},
-    {VirtualKeys::Grave, '`', '~'},        {VirtualKeys::LeftBracket, '[', '{'},
-    {VirtualKeys::Backslash, '\\', '|'},   {VirtualKeys::RightBracket, ']', '}'},
+    {VirtualKeys::Semicolon, ';', ':'},  {VirtualKeys::Plus, '=', '+'},
+    {VirtualKeys::Comma, ',', '<'},      {VirtualKeys::Minus, '-', '_'},
+    {VirtualKeys::Period, '.', '>'},     {VirtualKeys::Slash, '/', '?'},
+    {VirtualKeys::Grave, '`', '~'},      {VirtualKeys::LeftBracket, '[', '{'},
+    {VirtualKeys::Backslash, '\\', '|'}, {VirtualKeys::RightBracket, ']', '}'},
     {VirtualKeys::Quote, '\'', '"'},
 };
 
@@ -23,7 +23,7 @@ constexpr char ShiftedDigits[] = ")!@#$%^&*(";
 // Keys of the numeric keypad other than the digits.
 constexpr char KeypadOperators[] = {'*', '+', 0, '-', '.', '/'};
 
-}  // namespace
+} // namespace
 
 char CharacterOfKey(std::int32_t virtualKey, bool shift, bool capsLock, bool control)
 {
@@ -46,12 +46,9 @@ char CharacterOfKey(std::int32_t virtualKey, bool shift, bool capsLock, bool con
     case VirtualKeys::Back:
     case VirtualKeys::Tab:
     case VirtualKeys::Return:
-    case VirtualKeys::Escape:
-        return char(virtualKey);
-    case VirtualKeys::Space:
-        return ' ';
-    default:
-        break;
+    case VirtualKeys::Escape: return char(virtualKey);
+    case VirtualKeys::Space: return ' ';
+    default: break;
     }
     if (control)
         return 0;

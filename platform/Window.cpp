@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::uint32_t ResizableStyle = 0x06CF0000;  // clip siblings and children, overlapped
-constexpr std::uint32_t FixedStyle = 0x06CB0000;      // the same without the sizing frame
+constexpr std::uint32_t ResizableStyle = 0x06CF0000; // clip siblings and children, overlapped
+constexpr std::uint32_t FixedStyle = 0x06CB0000; // the same without the sizing frame
 constexpr std::uint32_t StyleKeptByBorderChange = 0x7F30FFFF;
 constexpr std::int32_t PresentTimer = 1;
 constexpr std::uint8_t MaskOpaque = 255;
@@ -37,7 +37,7 @@ BitmapHeader HeaderOf(const C_Image& image, const PixelFormatInfo& info)
 {
     BitmapHeader header;
     header.width = image.width;
-    header.height = image.height;  // positive: the rows are bottom-up
+    header.height = image.height; // positive: the rows are bottom-up
     header.pitch = image.pitch;
     header.bitCount = info.bitsPerPixel;
     if (info.channelKind == ChannelKinds::Unsigned && info.channelCount >= 3) {
@@ -49,7 +49,7 @@ BitmapHeader HeaderOf(const C_Image& image, const PixelFormatInfo& info)
     return header;
 }
 
-}  // namespace
+} // namespace
 
 C_Window::C_Window() { Init(); }
 
@@ -137,7 +137,8 @@ void C_Window::Open()
     if (handle == 0) {
         // Nothing would ever end a frame loop waiting for this window's
         // messages, so the program is told to end.
-        std::printf("\nThe window < %s > cannot be opened: %s\n", title.c_str(), backend.LastFailure());
+        std::printf("\nThe window < %s > cannot be opened: %s\n", title.c_str(),
+                    backend.LastFailure());
         std::fflush(stdout);
         backend.UnregisterWindowClass(className.c_str());
         backend.PostQuitMessage(0);
@@ -206,15 +207,9 @@ void C_Window::Update(std::int32_t code)
     PlatformBackend& backend = GetBackend();
     WindowHandle handle = platform.window;
     switch (code) {
-    case UpdateCodes::Title:
-        backend.SetWindowTitle(handle, title.c_str());
-        break;
-    case UpdateCodes::Geometry:
-        ApplyGeometry();
-        break;
-    case UpdateCodes::Enabled:
-        backend.EnableWindow(handle, enabled != 0);
-        break;
+    case UpdateCodes::Title: backend.SetWindowTitle(handle, title.c_str()); break;
+    case UpdateCodes::Geometry: ApplyGeometry(); break;
+    case UpdateCodes::Enabled: backend.EnableWindow(handle, enabled != 0); break;
     case UpdateCodes::Visible:
         backend.ShowWindow(handle, visible ? ShowMode::NoActivate : ShowMode::Hide);
         break;
@@ -228,23 +223,16 @@ void C_Window::Update(std::int32_t code)
         if (topmost == 1)
             backend.SetTopmost(handle);
         break;
-    case UpdateCodes::Region:
-        ApplyRegion();
-        break;
+    case UpdateCodes::Region: ApplyRegion(); break;
     case UpdateCodes::All:
-        for (std::int32_t each : {UpdateCodes::Title, UpdateCodes::Geometry, UpdateCodes::Enabled,
-                                  UpdateCodes::Visible, UpdateCodes::Style, UpdateCodes::Topmost,
-                                  UpdateCodes::Region})
+        for (std::int32_t each :
+             {UpdateCodes::Title, UpdateCodes::Geometry, UpdateCodes::Enabled, UpdateCodes::Visible,
+              UpdateCodes::Style, UpdateCodes::Topmost, UpdateCodes::Region})
             Update(each);
         break;
-    case UpdateCodes::Present:
-        Present();
-        break;
-    case UpdateCodes::ReadClientArea:
-        ReadClientArea();
-        break;
-    default:
-        break;
+    case UpdateCodes::Present: Present(); break;
+    case UpdateCodes::ReadClientArea: ReadClientArea(); break;
+    default: break;
     }
 }
 
@@ -271,7 +259,8 @@ void C_Window::ApplyGeometry()
     std::int32_t extraHeight = (y2 - y1) - (client.bottom - client.top);
     screenRect.x2 += float(extraWidth);
     screenRect.y2 += float(extraHeight);
-    backend.SetWindowRect(handle, x1, y1, x2 + extraWidth - x1, y2 + extraHeight - y1, visible == 1);
+    backend.SetWindowRect(handle, x1, y1, x2 + extraWidth - x1, y2 + extraHeight - y1,
+                          visible == 1);
 }
 
 void C_Window::ApplyRegion()
@@ -293,7 +282,8 @@ void C_Window::ApplyRegion()
         std::uint64_t start = std::uint64_t(row) * std::uint64_t(mask.pitch);
         if (start >= mask.pixelBytes)
             break;
-        auto columns = std::int32_t(std::min<std::uint64_t>(std::uint64_t(mask.width), mask.pixelBytes - start));
+        auto columns = std::int32_t(
+            std::min<std::uint64_t>(std::uint64_t(mask.width), mask.pixelBytes - start));
         const std::uint8_t* bytes = mask.pixels + start;
         std::int32_t column = 0;
         while (column < columns) {
@@ -324,7 +314,8 @@ void C_Window::Present()
     DeviceContext context = backend.GetDeviceContext(platform.window);
     const auto x = std::int32_t(presentOffset.x), y = std::int32_t(presentOffset.y);
     const std::int32_t width = presentation.width, height = presentation.height;
-    const bool drawable = info.bitsPerPixel == 16 || info.bitsPerPixel == 24 || info.bitsPerPixel == 32;
+    const bool drawable =
+        info.bitsPerPixel == 16 || info.bitsPerPixel == 24 || info.bitsPerPixel == 32;
     if (drawable && presentation.pixels != nullptr)
         backend.DrawBitmap(context, x, y, HeaderOf(presentation, info), presentation.pixels);
 
@@ -355,8 +346,9 @@ void PresentImage(C_Image* image, C_Window* window, const C_Vector2D& offset)
         return;
     PixelFormatInfo info;
     GetPixelFormatInfo(image->format, &info);
-    if (!WrapImageMemory(&window->presentation, image->width, image->width * std::int32_t(info.bytesPerPixel),
-                         image->height, image->format, image->paletteFormat, image->pixels)) {
+    if (!WrapImageMemory(&window->presentation, image->width,
+                         image->width * std::int32_t(info.bytesPerPixel), image->height,
+                         image->format, image->paletteFormat, image->pixels)) {
         // Never keep showing pixels of an earlier frame that may be gone.
         window->presentation.Free();
         window->presentation.Init();
@@ -369,7 +361,7 @@ void FillRectangleGdi(DeviceContext context, const C_Rect& rect, const C_Color& 
 {
     PlatformRect corners = {std::int32_t(rect.x1), std::int32_t(rect.y1), std::int32_t(rect.x2),
                             std::int32_t(rect.y2)};
-    PlatformColor value = PlatformColor(ColorByte(color.red)) | PlatformColor(ColorByte(color.green)) << 8 |
-                          PlatformColor(ColorByte(color.blue)) << 16;
+    PlatformColor value = PlatformColor(ColorByte(color.red)) |
+        PlatformColor(ColorByte(color.green)) << 8 | PlatformColor(ColorByte(color.blue)) << 16;
     GetBackend().FillRectangle(context, corners, value);
 }

@@ -29,16 +29,16 @@ inline constexpr std::int32_t Visible = 48;
 inline constexpr std::int32_t Style = 49;
 inline constexpr std::int32_t Topmost = 50;
 inline constexpr std::int32_t Region = 55;
-inline constexpr std::int32_t All = 61;  // 38, 39, 47, 48, 49, 50, 55 in that order
+inline constexpr std::int32_t All = 61; // 38, 39, 47, 48, 49, 50, 55 in that order
 inline constexpr std::int32_t Present = 62;
 inline constexpr std::int32_t ReadClientArea = 63;
-}  // namespace UpdateCodes
+} // namespace UpdateCodes
 
 // The window's handles in the window system.
 struct WindowPlatform {
     WindowHandle window = 0;
     WindowHandle parentWindow = 0;
-    void* module = nullptr;  // always none
+    void* module = nullptr; // always none
 };
 
 class C_Window : public C_Object {
@@ -62,9 +62,9 @@ public:
     C_String name;
     C_String title;
     C_Rect geometry;
-    std::uint32_t background = 2;  // framework system colour number of the margins
+    std::uint32_t background = 2; // framework system colour number of the margins
     C_Color backgroundColor;
-    std::uint32_t extraColorNumbers[2] = {15, 15};  // kept, read by nobody
+    std::uint32_t extraColorNumbers[2] = {15, 15}; // kept, read by nobody
     C_Color extraColors[2];
     std::uint8_t movable = 1;
     std::uint8_t resizable = 1;
@@ -74,9 +74,9 @@ public:
     std::uint16_t topmost = 0;
     std::uint16_t popupChild = 0;
     std::uint16_t cursor = 65;
-    C_Image* regionMask = nullptr;  // 8-bit mask; 255 marks the window's shape
-    C_Rect regionRect;              // first corner: the mask's offset in the window
-    C_Image presentation;           // describes the pixels being presented
+    C_Image* regionMask = nullptr; // 8-bit mask; 255 marks the window's shape
+    C_Rect regionRect; // first corner: the mask's offset in the window
+    C_Image presentation; // describes the pixels being presented
     WindowCallbacks callbacks;
     C_Window* parent = nullptr;
     C_Collection children;
@@ -84,10 +84,10 @@ public:
     C_String className;
     C_Rect screenRect;
     WindowPlatform platform;
-    float buttons[3] = {};  // left, middle, right as last seen by a mouse move
-    float capture = 0;      // 1 while a button press holds the mouse capture
+    float buttons[3] = {}; // left, middle, right as last seen by a mouse move
+    float capture = 0; // 1 while a button press holds the mouse capture
     RenderTarget target;
-    C_GraphicApi* api = nullptr;  // the graphics API attached to the target
+    C_GraphicApi* api = nullptr; // the graphics API attached to the target
     std::uint8_t focus = 0;
     C_Vector2D presentOffset;
 

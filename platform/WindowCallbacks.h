@@ -12,7 +12,8 @@ using WindowEventCallback = void (*)(C_Window* window);
 // button: 1 left, 2 middle, 3 right.
 using WindowButtonCallback = void (*)(C_Window* window, std::int32_t button);
 // character: the translated byte, signed, widened; virtualKey: the key code.
-using WindowKeyCallback = void (*)(C_Window* window, std::int32_t character, std::int32_t virtualKey);
+using WindowKeyCallback = void (*)(C_Window* window, std::int32_t character,
+                                   std::int32_t virtualKey);
 // left, middle, right: 0 or 1 each; x, y: client pixels.
 using WindowMouseCallback = void (*)(C_Window* window, std::int32_t left, std::int32_t middle,
                                      std::int32_t right, std::int32_t x, std::int32_t y);

@@ -14,7 +14,9 @@ struct ButtonStates {
 
 ButtonStates ReadButtonStates(PlatformBackend& backend)
 {
-    auto down = [&backend](std::int32_t key) { return (backend.GetKeyState(key) & 0x8000) ? 1 : 0; };
+    auto down = [&backend](std::int32_t key) {
+        return (backend.GetKeyState(key) & 0x8000) ? 1 : 0;
+    };
     return {down(VirtualKeys::LeftButton), down(VirtualKeys::MiddleButton),
             down(VirtualKeys::RightButton)};
 }
@@ -44,7 +46,8 @@ std::int32_t KeyCharacter(PlatformBackend& backend, const WindowMessage& message
     char buffer[2] = {0, 0};
     std::int32_t count = backend.TranslateKey(message.virtualKey, message.keyData, buffer);
     std::int32_t character = (count > 0 || release) ? std::int32_t(std::int8_t(buffer[0])) : 0;
-    if (character != 0 && ShiftHeld(backend) && message.virtualKey >= 0x61 && message.virtualKey <= 0x7A)
+    if (character != 0 && ShiftHeld(backend) && message.virtualKey >= 0x61 &&
+        message.virtualKey <= 0x7A)
         character -= 32;
     if (release && character == 'q' && message.virtualKey != VirtualKeys::Q)
         character = 0;
@@ -71,8 +74,8 @@ void HandleMouseMove(PlatformBackend& backend, C_Window* window, const WindowMes
     if (states.left == 0 && states.middle == 0 && states.right == 0)
         CallBoth(window, &WindowCallbackBank::OnMouseMove, 0, 0, 0, message.x, message.y);
     else if (window->capture == 1.0f)
-        CallBoth(window, &WindowCallbackBank::OnMouseMove, states.left, states.middle,
-                 states.right, message.x, message.y);
+        CallBoth(window, &WindowCallbackBank::OnMouseMove, states.left, states.middle, states.right,
+                 message.x, message.y);
     window->buttons[0] = float(states.left);
     window->buttons[1] = float(states.middle);
     window->buttons[2] = float(states.right);
@@ -92,7 +95,8 @@ void HandleButtonUp(PlatformBackend& backend, C_Window* window, const WindowMess
 {
     if (window->capture != 1.0f)
         return;
-    std::int32_t left = message.button == 1, middle = message.button == 2, right = message.button == 3;
+    std::int32_t left = message.button == 1, middle = message.button == 2,
+                 right = message.button == 3;
     CallBoth(window, &WindowCallbackBank::OnButtonUp, left, middle, right, message.x, message.y);
     CallBoth(window, &WindowCallbackBank::OnButtonNumberUp, message.button);
     ButtonStates states = ReadButtonStates(backend);
@@ -134,25 +138,20 @@ CursorShape ShapeOfNumber(std::int32_t number)
     return CursorShape(number - CursorNumbers::AppStarting);
 }
 
-}  // namespace
+} // namespace
 
 std::intptr_t WindowProcedure(WindowMessage& message)
 {
     PlatformBackend& backend = GetBackend();
-    auto* window = static_cast<C_Window*>(backend.GetWindowProperty(message.window, WindowProperty));
+    auto* window =
+        static_cast<C_Window*>(backend.GetWindowProperty(message.window, WindowProperty));
     if (window == nullptr)
         return backend.DefaultProcedure(message);
 
     switch (message.id) {
-    case MessageId::Create:
-        CallBoth(window, &WindowCallbackBank::OnCreate);
-        break;
-    case MessageId::Destroy:
-        CallBoth(window, &WindowCallbackBank::OnDestroy);
-        break;
-    case MessageId::Size:
-        HandleSize(window);
-        break;
+    case MessageId::Create: CallBoth(window, &WindowCallbackBank::OnCreate); break;
+    case MessageId::Destroy: CallBoth(window, &WindowCallbackBank::OnDestroy); break;
+    case MessageId::Size: HandleSize(window); break;
     case MessageId::Activate:
         if (message.value == 1)
             CallBoth(window, &WindowCallbackBank::OnActivate);
@@ -172,29 +171,16 @@ std::intptr_t WindowProcedure(WindowMessage& message)
         CallBoth(window, &WindowCallbackBank::OnClose);
         return 0;
     case MessageId::KeyDown:
-    case MessageId::KeyUp:
-        HandleKey(backend, window, message);
-        break;
-    case MessageId::Timer:
-        HandleTimer(backend, window, message);
-        break;
-    case MessageId::MouseMove:
-        HandleMouseMove(backend, window, message);
-        break;
-    case MessageId::ButtonDown:
-        HandleButtonDown(backend, window, message);
-        break;
-    case MessageId::ButtonUp:
-        HandleButtonUp(backend, window, message);
-        break;
+    case MessageId::KeyUp: HandleKey(backend, window, message); break;
+    case MessageId::Timer: HandleTimer(backend, window, message); break;
+    case MessageId::MouseMove: HandleMouseMove(backend, window, message); break;
+    case MessageId::ButtonDown: HandleButtonDown(backend, window, message); break;
+    case MessageId::ButtonUp: HandleButtonUp(backend, window, message); break;
     case MessageId::DoubleClick:
         CallBoth(window, &WindowCallbackBank::OnDoubleClick, message.button);
         break;
-    case MessageId::Moving:
-        HandleMoving(window, message);
-        break;
-    default:
-        break;
+    case MessageId::Moving: HandleMoving(window, message); break;
+    default: break;
     }
     return backend.DefaultProcedure(message);
 }

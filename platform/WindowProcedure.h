@@ -10,7 +10,7 @@
 // Cursor numbers a window's cursor member may hold.
 namespace CursorNumbers {
 inline constexpr std::uint16_t AppStarting = 64;
-inline constexpr std::uint16_t Arrow = 65;  // the default cursor of a window
+inline constexpr std::uint16_t Arrow = 65; // the default cursor of a window
 inline constexpr std::uint16_t Cross = 66;
 inline constexpr std::uint16_t Help = 67;
 inline constexpr std::uint16_t Icon = 68;
@@ -23,7 +23,7 @@ inline constexpr std::uint16_t SizeNwSe = 74;
 inline constexpr std::uint16_t SizeWe = 75;
 inline constexpr std::uint16_t UpArrow = 76;
 inline constexpr std::uint16_t Wait = 77;
-}  // namespace CursorNumbers
+} // namespace CursorNumbers
 
 // Name of the window property through which the procedure finds its C_Window.
 inline constexpr const char* WindowProperty = "widget";

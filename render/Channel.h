@@ -13,7 +13,7 @@ class C_Image;
 namespace ChannelIds {
 inline constexpr std::uint32_t Colour = 1;
 inline constexpr std::uint32_t Alpha = 2;
-}  // namespace ChannelIds
+} // namespace ChannelIds
 
 class C_Channel : public C_Object {
 public:
@@ -44,5 +44,5 @@ public:
     C_Image* image = nullptr;
     std::uint32_t id = 0;
     C_Image* deviceCopy = nullptr;
-    std::uint8_t external = 0;  // 1: the image belongs to somebody else
+    std::uint8_t external = 0; // 1: the image belongs to somebody else
 };

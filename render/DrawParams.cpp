@@ -10,7 +10,7 @@ DrawParams MakeProgramDefault()
     return params;
 }
 
-}  // namespace
+} // namespace
 
 DrawParams& DefaultDrawParams()
 {

@@ -12,27 +12,27 @@
 
 struct DrawParams {
     C_Vector2D scale{1, 1};
-    float angle = 0;            // degrees, positive turns clockwise on screen
-    C_Vector2D hotspot;         // placement point; its anchor is the alignment
-    C_Vector2D tileOffset;      // phase of the tile grid of a tiled framed image
-    std::uint8_t mirrorY = 0;   // read the source from its bottom row upwards
-    std::uint8_t mirrorX = 0;   // read the source from its right column leftwards
+    float angle = 0; // degrees, positive turns clockwise on screen
+    C_Vector2D hotspot; // placement point; its anchor is the alignment
+    C_Vector2D tileOffset; // phase of the tile grid of a tiled framed image
+    std::uint8_t mirrorY = 0; // read the source from its bottom row upwards
+    std::uint8_t mirrorX = 0; // read the source from its right column leftwards
     std::uint8_t wrapX = 0;
     std::uint8_t wrapY = 0;
-    std::uint32_t reservedA = 0;  // read by nothing
-    std::uint8_t fillModeX = 0;   // framed images: 0 stretch, 1 tile
+    std::uint32_t reservedA = 0; // read by nothing
+    std::uint8_t fillModeX = 0; // framed images: 0 stretch, 1 tile
     std::uint8_t fillModeY = 0;
-    float opacity = 1.0f;         // 0 draws nothing, 1 or more is opaque
-    std::uint32_t reservedB = 0;  // read by nothing
-    std::uint32_t filter = 0;     // non-zero: bilinear when scaled or rotated
-    std::uint32_t reservedC = 0;  // read by nothing
+    float opacity = 1.0f; // 0 draws nothing, 1 or more is opaque
+    std::uint32_t reservedB = 0; // read by nothing
+    std::uint32_t filter = 0; // non-zero: bilinear when scaled or rotated
+    std::uint32_t reservedC = 0; // read by nothing
     C_Color keyColour{1.0f, 0.0f, 1.0f, 1.0f};
     std::uint8_t keyEnabled = 0;
     C_Color tintColour{1.0f, 1.0f, 1.0f, 1.0f};
     std::uint8_t tintEnabled = 0;
-    C_Color brightness;  // red, green, blue offsets as fractions of 256
+    C_Color brightness; // red, green, blue offsets as fractions of 256
     std::uint8_t brightnessEnabled = 0;
-    C_Color contrast;    // red, green, blue factors
+    C_Color contrast; // red, green, blue factors
     std::uint8_t contrastEnabled = 0;
 };
 

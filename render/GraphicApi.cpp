@@ -22,7 +22,7 @@ namespace {
 bool PrepareThroughOwner(C_Surface* surface, std::uint32_t selector)
 {
     return surface != nullptr && surface->owner != nullptr &&
-           surface->owner->PrepareResource(surface, selector);
+        surface->owner->PrepareResource(surface, selector);
 }
 
 void ReleaseThroughOwner(C_Surface* surface, std::uint32_t selector)
@@ -106,7 +106,7 @@ void RefreshDeviceCopy(C_Channel& channel)
         ConvertToNewImage(format, copy, channel.image);
 }
 
-}  // namespace
+} // namespace
 
 C_GraphicApi::~C_GraphicApi()
 {
@@ -438,9 +438,8 @@ bool C_GraphicApi::DrawLine(const C_Vector2D& start, const C_Vector2D& end, cons
     if (state != ApiStates::InFrame)
         return false;
     if (!IsWindowTarget())
-        return DelegateToRoot([&](C_GraphicApi& drawer) {
-            return drawer.DrawLine(start, end, colour, value, word);
-        });
+        return DelegateToRoot(
+            [&](C_GraphicApi& drawer) { return drawer.DrawLine(start, end, colour, value, word); });
     return surface != nullptr && RasterLine(start, surface, end, colour, viewport, clip);
 }
 
@@ -481,8 +480,9 @@ bool C_GraphicApi::DrawDecal(C_Surface* source, const C_Rect* sourceRect, const 
         return DelegateToRoot([&](C_GraphicApi& drawer) {
             return drawer.DrawDecal(source, sourceRect, destRect, position, value, params);
         });
-    return surface != nullptr && DrawDecalBuiltIn(surface, source, sourceRect, destRect, viewport,
-                                                   clip, position, value, params);
+    return surface != nullptr &&
+        DrawDecalBuiltIn(surface, source, sourceRect, destRect, viewport, clip, position, value,
+                         params);
 }
 
 bool C_GraphicApi::DrawImage(C_Surface* source, const C_Rect* sourceRect,
@@ -495,7 +495,7 @@ bool C_GraphicApi::DrawImage(C_Surface* source, const C_Rect* sourceRect,
             return drawer.DrawImage(source, sourceRect, position, value, params);
         });
     return surface != nullptr &&
-           DrawImageBuiltIn(surface, source, sourceRect, viewport, clip, position, value, params);
+        DrawImageBuiltIn(surface, source, sourceRect, viewport, clip, position, value, params);
 }
 
 bool C_GraphicApi::DrawTextBox(const C_String* text, C_Font* font, C_FontType* type,
@@ -516,8 +516,8 @@ bool C_GraphicApi::DrawTextBox(const C_String* text, C_Font* font, C_FontType* t
 
 bool C_GraphicApi::DrawText(const C_String* text, C_Font* font, C_FontType* type,
                             const C_Color& colour, const C_Color& secondColour, float value,
-                            const C_Vector2D& position, std::uint8_t blockAnchor, std::uint8_t wrapX,
-                            std::uint8_t wrapY, std::uint32_t word)
+                            const C_Vector2D& position, std::uint8_t blockAnchor,
+                            std::uint8_t wrapX, std::uint8_t wrapY, std::uint32_t word)
 {
     if (state != ApiStates::InFrame)
         return false;
@@ -566,9 +566,8 @@ void C_GraphicApi::ComputeEffectiveViewport()
     const float oy = parent != nullptr ? parent->effectiveViewport.y1 : 0.0f;
     const C_Rect& area = target->area;
     if (viewport != nullptr)
-        effectiveViewport =
-            PlainRect(ox + area.x1 + viewport->x1, oy + area.y1 + viewport->y1,
-                      ox + area.x1 + viewport->x2, oy + area.y1 + viewport->y2);
+        effectiveViewport = PlainRect(ox + area.x1 + viewport->x1, oy + area.y1 + viewport->y1,
+                                      ox + area.x1 + viewport->x2, oy + area.y1 + viewport->y2);
     else
         effectiveViewport = Moved(area, ox, oy);
 }
@@ -587,8 +586,8 @@ void C_GraphicApi::ComputeEffectiveClip()
     const float ox = parent != nullptr ? parent->effectiveViewport.x1 : 0.0f;
     const float oy = parent != nullptr ? parent->effectiveViewport.y1 : 0.0f;
     const C_Rect area = Moved(target->area, ox, oy);
-    effectiveClip =
-        clip != nullptr ? Intersect(area, Moved(*clip, ox, oy)) : Intersect(area, effectiveViewport);
+    effectiveClip = clip != nullptr ? Intersect(area, Moved(*clip, ox, oy))
+                                    : Intersect(area, effectiveViewport);
     if (parent != nullptr)
         effectiveClip = Intersect(effectiveClip, parent->effectiveClip);
 }
@@ -633,7 +632,8 @@ void ResizeApiTarget(RenderTarget* target)
         std::int32_t w = TruncateCoordinate(area.x2 - area.x1);
         std::int32_t h = TruncateCoordinate(area.y2 - area.y1);
         if (api->keepAspect == 1) {
-            const std::int32_t fitted = TruncateCoordinate(api->designWidth / api->designHeight * float(h));
+            const std::int32_t fitted =
+                TruncateCoordinate(api->designWidth / api->designHeight * float(h));
             if (fitted <= w)
                 w = fitted;
             else

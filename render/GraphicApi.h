@@ -37,7 +37,7 @@ inline constexpr ApiState Attached = 128;
 inline constexpr ApiState Started = 129;
 inline constexpr ApiState Resizing = 132;
 inline constexpr ApiState InFrame = 133;
-}  // namespace ApiStates
+} // namespace ApiStates
 
 // What Render runs once per frame, with the API it renders.
 using FrameCallback = std::int32_t (*)(C_GraphicApi* api);
@@ -124,9 +124,9 @@ public:
                             C_TextFormat* format, const C_Color& colour,
                             const C_Color& secondColour, float value, const C_Vector2D& position,
                             std::uint8_t blockAnchor, C_Rect box, std::uint8_t wrapX,
-                            std::uint8_t wrapY, const C_Color& selectionColour,
-                            std::uint32_t wordA, std::uint32_t wordB, std::uint8_t layoutOnly,
-                            TextLayout* layout, std::uint32_t wordC);
+                            std::uint8_t wrapY, const C_Color& selectionColour, std::uint32_t wordA,
+                            std::uint32_t wordB, std::uint8_t layoutOnly, TextLayout* layout,
+                            std::uint32_t wordC);
 
     // True for an API attached to a window (a root API).
     bool IsWindowTarget() const;
@@ -147,8 +147,8 @@ public:
     std::uint8_t secondaryImage = 0;
     C_Object* auxObject = nullptr;
     C_Surface* surface = nullptr;
-    C_GraphicApi* root = nullptr;  // the API that draws: itself for a window target
-    C_Rect effectiveViewport;      // computed by BeginFrame
+    C_GraphicApi* root = nullptr; // the API that draws: itself for a window target
+    C_Rect effectiveViewport; // computed by BeginFrame
     C_Rect effectiveClip;
     C_Rect* clip = nullptr;
     C_Rect* viewport = nullptr;

@@ -27,11 +27,11 @@ bool HoldsRows(const C_Image& image, std::uint32_t bitsPerPixel)
         return false;
     std::uint64_t rowLength = RowBytesFor(image.width, bitsPerPixel);
     return std::uint64_t(image.pitch) >= rowLength &&
-           std::uint64_t(image.height - 1) * std::uint64_t(image.pitch) + rowLength <=
-               image.pixelBytes;
+        std::uint64_t(image.height - 1) * std::uint64_t(image.pitch) + rowLength <=
+        image.pixelBytes;
 }
 
-}  // namespace
+} // namespace
 
 SpanTable::~SpanTable()
 {
@@ -98,7 +98,7 @@ void SpanTable::ClampColumns(const RasterBounds& bounds)
 
 std::int32_t TruncateCoordinate(float value)
 {
-    if (!(value > -float(CoordinateLimit)))  // also catches NaN
+    if (!(value > -float(CoordinateLimit))) // also catches NaN
         return value != value ? 0 : -CoordinateLimit;
     if (value > float(CoordinateLimit))
         return CoordinateLimit;
@@ -112,8 +112,7 @@ bool BindRasterTarget(C_Surface* surface)
     C_Image* image = surface != nullptr ? surface->FindImage(ChannelIds::Colour) : nullptr;
     if (image == nullptr)
         return false;
-    if (!GetPixelFormatInfo(image->format, &target.format) ||
-        image->format == PixelFormats::None)
+    if (!GetPixelFormatInfo(image->format, &target.format) || image->format == PixelFormats::None)
         return Fail(ErrorCodes::UnknownPixelFormat);
     target.image = image;
     target.bitsPerPixel = target.format.bitsPerPixel;

@@ -31,20 +31,20 @@ struct RasterBounds {
 
 // A target surface as the rasterisers address it.
 struct RasterTarget {
-    C_Image* image = nullptr;          // the colour image (channel 1)
-    std::uint8_t* firstRow = nullptr;  // frame row 0: the last stored row of a bottom-up image
-    std::ptrdiff_t rowStep = 0;        // bytes from one frame row to the next (negative: bottom-up)
-    std::int32_t pitchPixels = 0;      // |rowStep| in pixels
+    C_Image* image = nullptr; // the colour image (channel 1)
+    std::uint8_t* firstRow = nullptr; // frame row 0: the last stored row of a bottom-up image
+    std::ptrdiff_t rowStep = 0; // bytes from one frame row to the next (negative: bottom-up)
+    std::int32_t pitchPixels = 0; // |rowStep| in pixels
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint32_t bitsPerPixel = 0;    // of the format: 8, 16 and 32 are drawn
+    std::uint32_t bitsPerPixel = 0; // of the format: 8, 16 and 32 are drawn
     PixelFormatInfo format;
     // The 8-bit coverage image (channel 2), addressed by frame row from its
     // first stored row whatever its bottomUp flag; none when the target has
     // no usable one.
     C_Image* alphaImage = nullptr;
     std::uint8_t* alphaRows = nullptr;
-    std::int32_t alphaPitch = 0;       // bytes (and pixels) per row
+    std::int32_t alphaPitch = 0; // bytes (and pixels) per row
 
     std::uint8_t* Row(std::int32_t frameRow) const { return firstRow + frameRow * rowStep; }
     std::uint8_t* AlphaRow(std::int32_t frameRow) const
@@ -62,21 +62,21 @@ using RowRoutine = void (*)(RasterWorkingSet& state);
 struct SamplerState {
     // Target row being written.
     std::uint32_t* targetRow = nullptr;
-    std::uint8_t* targetAlphaRow = nullptr;   // indexed by column, or none
+    std::uint8_t* targetAlphaRow = nullptr; // indexed by column, or none
     // Direct path: the row's first source pixel and source alpha pixel,
     // read forwards or, with mirrorX, backwards.
     const std::uint32_t* directSource = nullptr;
     const std::uint8_t* directSourceAlpha = nullptr;
-    std::int32_t directStep = 1;              // +1 or -1
+    std::int32_t directStep = 1; // +1 or -1
     // Scaled and rotated paths: the source images and their pitches.
     const std::uint32_t* sourceBase = nullptr;
-    std::int32_t sourcePitch = 0;             // pixels
+    std::int32_t sourcePitch = 0; // pixels
     std::int32_t sourcePitchBytes = 0;
     const std::uint8_t* sourceAlphaBase = nullptr;
     std::int32_t sourceAlphaPitch = 0;
-    std::int32_t u = 0, v = 0;                // 16.16 source coordinate of the first pixel
-    std::int32_t du = 0, dv = 0;              // steps per column
-    std::int32_t duRow = 0, dvRow = 0;        // steps per row (rotated path)
+    std::int32_t u = 0, v = 0; // 16.16 source coordinate of the first pixel
+    std::int32_t du = 0, dv = 0; // steps per column
+    std::int32_t duRow = 0, dvRow = 0; // steps per row (rotated path)
     // Column range: first and last inclusive, or a count (direct path).
     std::int32_t firstColumn = 0;
     std::int32_t lastColumn = -1;
@@ -99,8 +99,8 @@ struct SamplerState {
     std::uint8_t keyEnabled = 0;
     std::uint8_t tintEnabled = 0;
     std::uint8_t filter = 0;
-    std::uint8_t translucent = 0;             // 0 < opacity < 1
-    std::int32_t weight = 256;                // opacity weight W
+    std::uint8_t translucent = 0; // 0 < opacity < 1
+    std::int32_t weight = 256; // opacity weight W
     PixelFormatInfo sourceFormat;
     DrawParams* params = nullptr;
     RowRoutine rowRoutine = nullptr;
@@ -109,11 +109,11 @@ struct SamplerState {
 struct RasterWorkingSet {
     RasterTarget target;
     RasterBounds bounds;
-    std::uint32_t packed = 0;  // the colour packed for the target's format
-    std::int32_t red = 0;      // its components, by the target's masks and shifts
+    std::uint32_t packed = 0; // the colour packed for the target's format
+    std::int32_t red = 0; // its components, by the target's masks and shifts
     std::int32_t green = 0;
     std::int32_t blue = 0;
-    std::int32_t weight = 256;  // opacity weight out of 256
+    std::int32_t weight = 256; // opacity weight out of 256
     SamplerState sampler;
 };
 
@@ -125,9 +125,9 @@ extern RasterWorkingSet RasterState;
 struct SpanTable {
     std::int32_t* left = nullptr;
     std::int32_t* right = nullptr;
-    std::int32_t capacity = 0;  // rows both arrays hold
-    std::int32_t top = 0;       // first row in use
-    std::int32_t bottom = 0;    // last row in use, inclusive
+    std::int32_t capacity = 0; // rows both arrays hold
+    std::int32_t top = 0; // first row in use
+    std::int32_t bottom = 0; // last row in use, inclusive
 
     SpanTable() = default;
     ~SpanTable();

@@ -10,4 +10,4 @@ const bool registered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ void DestroyChannel(C_Channel* channel)
     delete channel;
 }
 
-}  // namespace
+} // namespace
 
 C_Surface::C_Surface(C_Image* image)
 {
@@ -193,8 +193,8 @@ bool C_Surface::SetChannelImage(C_Image* image, std::uint32_t id)
         channels = new C_Collection();
     auto* channel = new C_Channel(image, id, externalImages);
     std::uint32_t index = 0;
-    while (index < channels->count && (ChannelAt(channels, index) == nullptr ||
-                                       ChannelAt(channels, index)->id != id))
+    while (index < channels->count &&
+           (ChannelAt(channels, index) == nullptr || ChannelAt(channels, index)->id != id))
         ++index;
     if (index < channels->count) {
         auto* old = static_cast<C_Channel*>(channels->RemoveAt(index));

@@ -38,18 +38,18 @@ using SurfaceDrawHandler = bool (*)(C_Surface* source, const C_Rect* sourceRect,
 // rectangle fill; gets the rectangle, colour, viewport, clip rectangle,
 // filled flag, opacity and the last argument of FillRect.
 using SurfaceFillHandler = bool (*)(const C_Rect& rect, const C_Color& colour,
-                                    const C_Rect* viewport, const C_Rect* clip,
-                                    std::uint8_t filled, float opacity, std::uint32_t word);
+                                    const C_Rect* viewport, const C_Rect* clip, std::uint8_t filled,
+                                    float opacity, std::uint32_t word);
 
 // The ten-word record a graphics API's CreateBinding returns. Whoever asked
 // for it owns it; a surface keeps copies of its words, not the record.
 struct ResourceBinding {
-    PrepareHook prepare = nullptr;  // word 1: calls owner->PrepareResource
-    void* spareHookA = nullptr;     // words 2 and 3: copied, never called
+    PrepareHook prepare = nullptr; // word 1: calls owner->PrepareResource
+    void* spareHookA = nullptr; // words 2 and 3: copied, never called
     void* spareHookB = nullptr;
-    ReleaseHook release = nullptr;  // word 4: calls owner->ReleaseResource
-    void* empty[5] = {};            // words 5 to 9
-    C_GraphicApi* owner = nullptr;  // word 10
+    ReleaseHook release = nullptr; // word 4: calls owner->ReleaseResource
+    void* empty[5] = {}; // words 5 to 9
+    C_GraphicApi* owner = nullptr; // word 10
 };
 
 class C_Surface : public C_Resource {
@@ -89,11 +89,11 @@ public:
     C_Image* FindImage(std::uint32_t id) const;
     C_Channel* FindChannel(std::uint32_t id) const;
 
-    C_Collection* channels = nullptr;  // C_Channel records, created on the first channel
-    C_Color* colour = nullptr;         // the colour key when drawn as a source
-    std::uint32_t wordA = 0;           // stored and restored, otherwise unused
+    C_Collection* channels = nullptr; // C_Channel records, created on the first channel
+    C_Color* colour = nullptr; // the colour key when drawn as a source
+    std::uint32_t wordA = 0; // stored and restored, otherwise unused
     std::uint32_t wordB = 0;
-    std::int32_t width = 0;            // size of the channel-1 image
+    std::int32_t width = 0; // size of the channel-1 image
     std::int32_t height = 0;
     PrepareHook prepareHook = nullptr;
     void* spareHookA = nullptr;
@@ -104,8 +104,8 @@ public:
     void* spareB = nullptr;
     SurfaceFillHandler fillHandler = nullptr;
     void* spareC = nullptr;
-    C_GraphicApi* owner = nullptr;     // the API of the binding
-    std::uint8_t externalImages = 0;   // copied into every channel filed afterwards
+    C_GraphicApi* owner = nullptr; // the API of the binding
+    std::uint8_t externalImages = 0; // copied into every channel filed afterwards
 
 private:
     // Drops the device copies and deletes channels, collection and colour;

@@ -71,7 +71,7 @@ void BM_WholeFrame(benchmark::State& state)
         state.SkipWithError("the demo did not start");
         return;
     }
-    RunDemoPass(0);  // builds the maps once, as the first pass does
+    RunDemoPass(0); // builds the maps once, as the first pass does
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 60;
@@ -103,4 +103,4 @@ void BM_WholeFrameTraffic(benchmark::State& state)
 }
 BENCHMARK(BM_WholeFrameTraffic)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -165,4 +165,4 @@ void BM_Memcpy_512x512x4(benchmark::State& state)
 }
 BENCHMARK(BM_Memcpy_512x512x4);
 
-}  // namespace
+} // namespace

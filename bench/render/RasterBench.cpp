@@ -208,7 +208,7 @@ void BM_RandomLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * LineCount);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_FillOpaque);
 BENCHMARK(BM_FillOpaque_Pixman);

@@ -10,33 +10,31 @@ namespace {
 std::uint32_t ButtonBit(std::int32_t button)
 {
     switch (button) {
-    case 1:
-        return MouseButtons::Left;
-    case 2:
-        return MouseButtons::Middle;
-    case 3:
-        return MouseButtons::Right;
-    default:
-        return 0;
+    case 1: return MouseButtons::Left;
+    case 2: return MouseButtons::Middle;
+    case 3: return MouseButtons::Right;
+    default: return 0;
     }
 }
 
 bool Contains(const PlatformRect& rect, PlatformPoint point)
 {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
-           point.y < rect.bottom;
+        point.y < rect.bottom;
 }
 
 const std::vector<DisplayMode> DefaultModes = {
-    {640, 480, 16, 60},   {640, 480, 32, 60},   {800, 600, 16, 60},   {800, 600, 32, 60},
-    {1024, 768, 16, 60},  {1024, 768, 32, 60},  {1280, 1024, 16, 60}, {1280, 1024, 32, 60},
-    {1920, 1080, 32, 60},
+    {640, 480, 16, 60},   {640, 480, 32, 60},   {800, 600, 16, 60},
+    {800, 600, 32, 60},   {1024, 768, 16, 60},  {1024, 768, 32, 60},
+    {1280, 1024, 16, 60}, {1280, 1024, 32, 60}, {1920, 1080, 32, 60},
 };
 
-}  // namespace
+} // namespace
 
 MemoryBackend::MemoryBackend(std::int32_t screenWidth, std::int32_t screenHeight)
-    : screenWidth_(screenWidth), screenHeight_(screenHeight), modes_(DefaultModes)
+    : screenWidth_(screenWidth)
+    , screenHeight_(screenHeight)
+    , modes_(DefaultModes)
 {
 }
 
@@ -143,7 +141,8 @@ void MemoryBackend::SetTopmost(WindowHandle handle)
         window->topmost = true;
 }
 
-RegionHandle MemoryBackend::SetWindowRegion(WindowHandle handle, std::vector<PlatformRect> rectangles)
+RegionHandle MemoryBackend::SetWindowRegion(WindowHandle handle,
+                                            std::vector<PlatformRect> rectangles)
 {
     MemoryWindow* window = Find(handle);
     if (window == nullptr)
@@ -170,18 +169,20 @@ void MemoryBackend::DrawBitmap(DeviceContext context, std::int32_t x, std::int32
     MemoryWindow* window = Find(context.window);
     if (window == nullptr)
         return;
-    CopyBitmapToRgb32(header, pixels, x, y,
-                      {window->pixels.data(), window->clientWidth, window->clientHeight,
-                       window->clientWidth});
+    CopyBitmapToRgb32(
+        header, pixels, x, y,
+        {window->pixels.data(), window->clientWidth, window->clientHeight, window->clientWidth});
 }
 
-void MemoryBackend::FillRectangle(DeviceContext context, const PlatformRect& rect, PlatformColor color)
+void MemoryBackend::FillRectangle(DeviceContext context, const PlatformRect& rect,
+                                  PlatformColor color)
 {
     MemoryWindow* window = Find(context.window);
     if (window == nullptr)
         return;
-    FillRgb32({window->pixels.data(), window->clientWidth, window->clientHeight, window->clientWidth},
-              rect, color);
+    FillRgb32(
+        {window->pixels.data(), window->clientWidth, window->clientHeight, window->clientWidth},
+        rect, color);
 }
 
 void MemoryBackend::GetScreenSize(std::int32_t& width, std::int32_t& height)
@@ -227,8 +228,8 @@ std::uint32_t MemoryBackend::Milliseconds()
     // Rounded to the nearest millisecond, so that whole milliseconds turned
     // into ticks read back exactly.
     std::int64_t elapsed = ticks_ - millisecondBaseTicks_;
-    std::int64_t milliseconds = elapsed / frequency_ * 1000 +
-                                (elapsed % frequency_ * 1000 + frequency_ / 2) / frequency_;
+    std::int64_t milliseconds =
+        elapsed / frequency_ * 1000 + (elapsed % frequency_ * 1000 + frequency_ / 2) / frequency_;
     return std::uint32_t(millisecondBase_ + std::uint64_t(milliseconds));
 }
 
@@ -325,7 +326,8 @@ void MemoryBackend::InjectResize(WindowHandle handle, std::int32_t clientWidth,
     window->clientHeight = std::max(clientHeight, 0);
     window->pixels.assign(std::size_t(window->clientWidth) * window->clientHeight, 0);
     for (std::int32_t row = 0; row < std::min(oldHeight, window->clientHeight); ++row)
-        std::copy_n(old.begin() + std::ptrdiff_t(row) * oldWidth, std::min(oldWidth, window->clientWidth),
+        std::copy_n(old.begin() + std::ptrdiff_t(row) * oldWidth,
+                    std::min(oldWidth, window->clientWidth),
                     window->pixels.begin() + std::ptrdiff_t(row) * window->clientWidth);
     PostInput(MakeMessage(handle, MessageId::Size, 0, window->clientWidth, window->clientHeight));
 }
@@ -348,7 +350,8 @@ void MemoryBackend::SetCounterFrequency(std::int64_t ticksPerSecond)
     if (ticksPerSecond <= 0)
         return;
     std::uint32_t milliseconds = Milliseconds();
-    ticks_ = std::int64_t(std::llround(double(ticks_) / double(frequency_) * double(ticksPerSecond)));
+    ticks_ =
+        std::int64_t(std::llround(double(ticks_) / double(frequency_) * double(ticksPerSecond)));
     frequency_ = ticksPerSecond;
     SetMillisecondClock(milliseconds);
 }
@@ -394,7 +397,8 @@ const std::uint32_t* MemoryBackend::ClientPixels(WindowHandle handle, std::int32
 std::uint32_t MemoryBackend::ClientPixel(WindowHandle handle, std::int32_t x, std::int32_t y) const
 {
     MemoryWindow* window = Find(handle);
-    if (window == nullptr || x < 0 || y < 0 || x >= window->clientWidth || y >= window->clientHeight)
+    if (window == nullptr || x < 0 || y < 0 || x >= window->clientWidth ||
+        y >= window->clientHeight)
         return 0;
     return window->pixels[std::size_t(y) * window->clientWidth + x];
 }
@@ -461,15 +465,19 @@ MemoryBackend::MemoryWindow* MemoryBackend::Find(WindowHandle window) const
 PlatformRect MemoryBackend::FrameOf(std::uint32_t style) const
 {
     bool caption = (style & WindowStyles::Caption) == WindowStyles::Caption;
-    std::int32_t border = (style & WindowStyles::ThickFrame) ? SizingBorder : caption ? FixedBorder : 0;
+    std::int32_t border = (style & WindowStyles::ThickFrame) ? SizingBorder
+        : caption                                            ? FixedBorder
+                                                             : 0;
     return {border, border + (caption ? CaptionHeight : 0), border, border};
 }
 
 void MemoryBackend::UpdateClientArea(MemoryWindow& window)
 {
     PlatformRect frame = FrameOf(window.style);
-    std::int32_t width = std::max(0, window.outer.right - window.outer.left - frame.left - frame.right);
-    std::int32_t height = std::max(0, window.outer.bottom - window.outer.top - frame.top - frame.bottom);
+    std::int32_t width =
+        std::max(0, window.outer.right - window.outer.left - frame.left - frame.right);
+    std::int32_t height =
+        std::max(0, window.outer.bottom - window.outer.top - frame.top - frame.bottom);
     if (width == window.clientWidth && height == window.clientHeight)
         return;
     std::vector<std::uint32_t> old = std::move(window.pixels);

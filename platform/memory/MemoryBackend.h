@@ -46,14 +46,16 @@ public:
     void SetWindowStyle(WindowHandle window, std::uint32_t style) override;
     void EnableWindow(WindowHandle window, bool enabled) override;
     void SetTopmost(WindowHandle window) override;
-    RegionHandle SetWindowRegion(WindowHandle window, std::vector<PlatformRect> rectangles) override;
+    RegionHandle SetWindowRegion(WindowHandle window,
+                                 std::vector<PlatformRect> rectangles) override;
     PlatformPoint GetCursorPos() override { return cursor_; }
     void SetCursor(CursorShape shape) override { cursorShape_ = shape; }
     DeviceContext GetDeviceContext(WindowHandle window) override;
     void ReleaseDeviceContext(DeviceContext context) override;
     void DrawBitmap(DeviceContext context, std::int32_t x, std::int32_t y,
                     const BitmapHeader& header, const void* pixels) override;
-    void FillRectangle(DeviceContext context, const PlatformRect& rect, PlatformColor color) override;
+    void FillRectangle(DeviceContext context, const PlatformRect& rect,
+                       PlatformColor color) override;
     void GetScreenSize(std::int32_t& width, std::int32_t& height) override;
     bool GetDisplayMode(DisplayMode& mode) override;
     bool ChangeDisplayMode(const DisplayMode& mode) override;
@@ -165,4 +167,5 @@ private:
 };
 
 // Creates a memory backend, installs it for the process and returns it.
-MemoryBackend& InstallMemoryBackend(std::int32_t screenWidth = 1280, std::int32_t screenHeight = 1024);
+MemoryBackend& InstallMemoryBackend(std::int32_t screenWidth = 1280,
+                                    std::int32_t screenHeight = 1024);

@@ -20,27 +20,17 @@ constexpr int CursorShapeCount = int(CursorShape::Wait) + 1;
 SDL_SystemCursor SystemCursorOf(CursorShape shape)
 {
     switch (shape) {
-    case CursorShape::AppStarting:
-        return SDL_SYSTEM_CURSOR_WAITARROW;
-    case CursorShape::Cross:
-        return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case CursorShape::No:
-        return SDL_SYSTEM_CURSOR_NO;
+    case CursorShape::AppStarting: return SDL_SYSTEM_CURSOR_WAITARROW;
+    case CursorShape::Cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case CursorShape::No: return SDL_SYSTEM_CURSOR_NO;
     case CursorShape::Size:
-    case CursorShape::SizeAll:
-        return SDL_SYSTEM_CURSOR_SIZEALL;
-    case CursorShape::SizeNeSw:
-        return SDL_SYSTEM_CURSOR_SIZENESW;
-    case CursorShape::SizeNs:
-        return SDL_SYSTEM_CURSOR_SIZENS;
-    case CursorShape::SizeNwSe:
-        return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case CursorShape::SizeWe:
-        return SDL_SYSTEM_CURSOR_SIZEWE;
-    case CursorShape::Wait:
-        return SDL_SYSTEM_CURSOR_WAIT;
-    default:
-        return SDL_SYSTEM_CURSOR_ARROW;
+    case CursorShape::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case CursorShape::SizeNeSw: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case CursorShape::SizeNs: return SDL_SYSTEM_CURSOR_SIZENS;
+    case CursorShape::SizeNwSe: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case CursorShape::SizeWe: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case CursorShape::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
     }
 }
 
@@ -127,14 +117,23 @@ std::int32_t ButtonNumberOf(std::uint8_t button)
 
 std::uint32_t ButtonBitOf(std::int32_t number)
 {
-    return number == 1 ? MouseButtons::Left : number == 2 ? MouseButtons::Middle : MouseButtons::Right;
+    return number == 1 ? MouseButtons::Left
+        : number == 2  ? MouseButtons::Middle
+                       : MouseButtons::Right;
 }
 
-bool IsFramed(std::uint32_t style) { return (style & WindowStyles::Caption) == WindowStyles::Caption; }
+bool IsFramed(std::uint32_t style)
+{
+    return (style & WindowStyles::Caption) == WindowStyles::Caption;
+}
 
-}  // namespace
+} // namespace
 
-SdlBackend::SdlBackend() : cursors_(CursorShapeCount, nullptr), start_(std::chrono::steady_clock::now()) {}
+SdlBackend::SdlBackend()
+    : cursors_(CursorShapeCount, nullptr)
+    , start_(std::chrono::steady_clock::now())
+{
+}
 
 SdlBackend::~SdlBackend()
 {
@@ -281,7 +280,8 @@ void SdlBackend::SetWindowStyle(WindowHandle handle, std::uint32_t style)
         return;
     window->style = style;
     SDL_SetWindowBordered(window->window, IsFramed(style) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window->window, (style & WindowStyles::ThickFrame) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window->window,
+                           (style & WindowStyles::ThickFrame) ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlBackend::EnableWindow(WindowHandle handle, bool enabled)
@@ -375,7 +375,8 @@ void SdlBackend::DrawBitmap(DeviceContext context, std::int32_t x, std::int32_t 
     if (surface == nullptr)
         return;
     if (window->staged)
-        CopyBitmapToRgb32(header, pixels, x, y, {staging_.data(), surface->w, surface->h, surface->w});
+        CopyBitmapToRgb32(header, pixels, x, y,
+                          {staging_.data(), surface->w, surface->h, surface->w});
     else
         CopyBitmapToRgb32(header, pixels, x, y,
                           {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
@@ -423,7 +424,8 @@ bool SdlBackend::ChangeDisplayMode(const DisplayMode& mode)
     int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode listed;
-        if (SDL_GetDisplayMode(0, i, &listed) != 0 || listed.w != mode.width || listed.h != mode.height)
+        if (SDL_GetDisplayMode(0, i, &listed) != 0 || listed.w != mode.width ||
+            listed.h != mode.height)
             continue;
         if (mode.bitsPerPixel != 0 &&
             std::int32_t(SDL_BYTESPERPIXEL(listed.format)) * 8 != mode.bitsPerPixel)
@@ -454,15 +456,16 @@ bool SdlBackend::QueryCounterFrequency(std::int64_t& ticksPerSecond)
 
 std::int64_t SdlBackend::QueryCounter()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start_)
         .count();
 }
 
 std::uint32_t SdlBackend::Milliseconds()
 {
-    return std::uint32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-            .count());
+    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start_)
+                             .count());
 }
 
 void SdlBackend::Sleep(std::uint32_t milliseconds)
@@ -521,7 +524,8 @@ PlatformRect SdlBackend::Borders(const SdlWindow& window) const
 {
     PlatformRect frame;
     if (!window.shown ||
-        SDL_GetWindowBordersSize(window.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        SDL_GetWindowBordersSize(window.window, &frame.top, &frame.left, &frame.bottom,
+                                 &frame.right) != 0)
         return {};
     return frame;
 }
@@ -539,9 +543,7 @@ void SdlBackend::TakeEvent(const SDL_Event& event)
 {
     WindowMessage message;
     switch (event.type) {
-    case SDL_WINDOWEVENT:
-        TakeWindowEvent(event);
-        return;
+    case SDL_WINDOWEVENT: TakeWindowEvent(event); return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         message.window = FindById(event.key.windowID);
@@ -551,7 +553,7 @@ void SdlBackend::TakeEvent(const SDL_Event& event)
         bool down = event.type == SDL_KEYDOWN;
         message.id = down ? MessageId::KeyDown : MessageId::KeyUp;
         message.keyData = 1u | (std::uint32_t(event.key.keysym.scancode & 0xFF) << 16) |
-                          (event.key.repeat || !down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31);
+            (event.key.repeat || !down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31);
         if (message.virtualKey == 0)
             return;
         break;
@@ -570,7 +572,8 @@ void SdlBackend::TakeEvent(const SDL_Event& event)
         if (message.button == 0)
             return;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        buttons_ = down ? buttons_ | ButtonBitOf(message.button) : buttons_ & ~ButtonBitOf(message.button);
+        buttons_ =
+            down ? buttons_ | ButtonBitOf(message.button) : buttons_ & ~ButtonBitOf(message.button);
         message.window = FindById(event.button.windowID);
         message.id = down ? MessageId::ButtonDown : MessageId::ButtonUp;
         message.x = event.button.x;
@@ -578,8 +581,7 @@ void SdlBackend::TakeEvent(const SDL_Event& event)
         message.buttons = buttons_;
         break;
     }
-    default:
-        return;
+    default: return;
     }
     // A disabled window takes no input, except the mouse while it holds the capture.
     SdlWindow* window = Find(message.window);
@@ -651,8 +653,7 @@ void SdlBackend::TakeWindowEvent(const SDL_Event& event)
         if (window->hasSurface)
             SDL_UpdateWindowSurface(window->window);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -39,14 +39,16 @@ public:
     void SetTopmost(WindowHandle window) override;
     // Ordinary SDL windows cannot be shaped: the rectangles are kept and 0
     // is returned.
-    RegionHandle SetWindowRegion(WindowHandle window, std::vector<PlatformRect> rectangles) override;
+    RegionHandle SetWindowRegion(WindowHandle window,
+                                 std::vector<PlatformRect> rectangles) override;
     PlatformPoint GetCursorPos() override;
     void SetCursor(CursorShape shape) override;
     DeviceContext GetDeviceContext(WindowHandle window) override;
     void ReleaseDeviceContext(DeviceContext context) override;
     void DrawBitmap(DeviceContext context, std::int32_t x, std::int32_t y,
                     const BitmapHeader& header, const void* pixels) override;
-    void FillRectangle(DeviceContext context, const PlatformRect& rect, PlatformColor color) override;
+    void FillRectangle(DeviceContext context, const PlatformRect& rect,
+                       PlatformColor color) override;
     void GetScreenSize(std::int32_t& width, std::int32_t& height) override;
     bool GetDisplayMode(DisplayMode& mode) override;
     // Accepts a mode the display lists with that size (and depth, when
@@ -65,11 +67,11 @@ private:
         std::uint32_t id = 0;
         std::int32_t clientWidth = 0;
         std::int32_t clientHeight = 0;
-        std::int32_t x = 0;  // client area on the screen, as last seen
+        std::int32_t x = 0; // client area on the screen, as last seen
         std::int32_t y = 0;
         bool shown = false;
         bool hasSurface = false;
-        bool staged = false;  // drawing goes through the staging rows
+        bool staged = false; // drawing goes through the staging rows
     };
 
     bool StartVideo();

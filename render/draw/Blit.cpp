@@ -84,7 +84,8 @@ bool BlitPlaced(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                 const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                 DrawParams* params)
 {
-    const C_Image* targetImage = target != nullptr ? target->FindImage(ChannelIds::Colour) : nullptr;
+    const C_Image* targetImage =
+        target != nullptr ? target->FindImage(ChannelIds::Colour) : nullptr;
     const C_Image* sourceImage = PlacementImage(source);
     if (targetImage == nullptr || sourceImage == nullptr)
         return false;
@@ -122,7 +123,7 @@ bool BlitPlaced(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool BlitSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                  const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
@@ -134,7 +135,8 @@ bool BlitSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
     }
     const DrawParams& p = *params;
     if (p.mirrorY == 0 && p.mirrorX == 0 && p.wrapX == 0 && p.wrapY == 0 && p.hotspot.anchor == 0) {
-        C_Vector2D offset = RotatedOffset(-(p.hotspot.x * p.scale.x), -(p.hotspot.y * p.scale.y), p);
+        C_Vector2D offset =
+            RotatedOffset(-(p.hotspot.x * p.scale.x), -(p.hotspot.y * p.scale.y), p);
         C_Vector2D at(position.x + offset.x, position.y + offset.y, position.anchor);
         DrawTransformed(source, target, sourceRect, viewport, clip, at, params);
         return true;

@@ -219,7 +219,7 @@ constexpr RowRoutine MirroredDirectTable[2][2] = {
     {TintDirect, TintDirectKeyed<-1>},
 };
 
-}  // namespace
+} // namespace
 
 RowRoutine ChooseCopyRoutine(const RoutineNeeds& needs)
 {

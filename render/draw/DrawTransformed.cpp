@@ -57,19 +57,18 @@ int32_t FloorThroughFixed(float value)
 bool IsDrawableFormat(const PixelFormatInfo& info)
 {
     return info.bitsPerPixel == 32 && info.channelKind == ChannelKinds::Unsigned &&
-           info.bits[RedChannel] <= 8 && info.bits[GreenChannel] <= 8 &&
-           info.bits[BlueChannel] <= 8;
+        info.bits[RedChannel] <= 8 && info.bits[GreenChannel] <= 8 && info.bits[BlueChannel] <= 8;
 }
 
 // True when the image's buffer holds its rows at the given depth.
 bool HoldsPixels(const C_Image* image, uint32_t bitsPerPixel)
 {
-    if (image == nullptr || image->pixels == nullptr || image->width <= 0 ||
-        image->height <= 0 || image->pitch <= 0)
+    if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0 ||
+        image->pitch <= 0)
         return false;
     uint64_t rowLength = RowBytesFor(image->width, bitsPerPixel);
     return uint64_t(image->pitch) >= rowLength &&
-           uint64_t(image->height - 1) * uint64_t(image->pitch) + rowLength <= image->pixelBytes;
+        uint64_t(image->height - 1) * uint64_t(image->pitch) + rowLength <= image->pixelBytes;
 }
 
 bool IsByteLayout(const PixelFormatInfo& info)
@@ -111,15 +110,17 @@ struct DrawCall {
 // cannot be drawn (wrong depth, too few pixels) comes back with size 0.
 bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
 {
-    C_Channel* colourChannel = surface != nullptr ? surface->FindChannel(ChannelIds::Colour) : nullptr;
-    C_Channel* alphaChannel = surface != nullptr ? surface->FindChannel(ChannelIds::Alpha) : nullptr;
+    C_Channel* colourChannel =
+        surface != nullptr ? surface->FindChannel(ChannelIds::Colour) : nullptr;
+    C_Channel* alphaChannel =
+        surface != nullptr ? surface->FindChannel(ChannelIds::Alpha) : nullptr;
     const C_Image* colour = colourChannel != nullptr ? colourChannel->deviceCopy : nullptr;
     const C_Image* alpha = alphaChannel != nullptr ? alphaChannel->deviceCopy : nullptr;
     if (colour == nullptr && alpha == nullptr)
         return false;
     PixelFormatInfo alphaInfo;
     bool alphaUsable = alpha != nullptr && GetPixelFormatInfo(alpha->format, &alphaInfo) &&
-                       alphaInfo.bitsPerPixel == 8 && HoldsPixels(alpha, 8);
+        alphaInfo.bitsPerPixel == 8 && HoldsPixels(alpha, 8);
     if (colour == nullptr) {
         // Alpha only: drawn in the tint colour, described by the target's layout.
         params.tintEnabled = 1;
@@ -213,10 +214,12 @@ bool MissesBounds(const DrawCall& call, const RasterBounds& b)
     }
     float cx[4], cy[4];
     RotatedCorners(call, cx, cy);
-    float minX = std::min({cx[0], cx[1], cx[2], cx[3]}), maxX = std::max({cx[0], cx[1], cx[2], cx[3]});
-    float minY = std::min({cy[0], cy[1], cy[2], cy[3]}), maxY = std::max({cy[0], cy[1], cy[2], cy[3]});
+    float minX = std::min({cx[0], cx[1], cx[2], cx[3]}),
+          maxX = std::max({cx[0], cx[1], cx[2], cx[3]});
+    float minY = std::min({cy[0], cy[1], cy[2], cy[3]}),
+          maxY = std::max({cy[0], cy[1], cy[2], cy[3]});
     return maxX < float(b.left) || maxY < float(b.top) || minX > float(b.right) ||
-           minY > float(b.bottom);
+        minY > float(b.bottom);
 }
 
 // Packs key and tint, splits the tint, computes the weight, the
@@ -373,12 +376,12 @@ void DrawDirect(DrawCall& call)
     std::uint32_t* target = TargetPixel(int32_t(y), int32_t(x));
     std::uint8_t* coverage = TargetCoverage(int32_t(y), int32_t(x));
     const std::ptrdiff_t targetStep = t.rowStep / 4;
-    const std::uint32_t* source =
-        s.sourceBase != nullptr ? s.sourceBase + std::ptrdiff_t(firstRow) * s.sourcePitch + column : nullptr;
-    const std::uint8_t* sourceAlpha =
-        s.sourceAlphaBase != nullptr
-            ? s.sourceAlphaBase + std::ptrdiff_t(firstRow) * s.sourceAlphaPitch + column
-            : nullptr;
+    const std::uint32_t* source = s.sourceBase != nullptr
+        ? s.sourceBase + std::ptrdiff_t(firstRow) * s.sourcePitch + column
+        : nullptr;
+    const std::uint8_t* sourceAlpha = s.sourceAlphaBase != nullptr
+        ? s.sourceAlphaBase + std::ptrdiff_t(firstRow) * s.sourceAlphaPitch + column
+        : nullptr;
     const std::ptrdiff_t sourceStep = std::ptrdiff_t(rowStep) * s.sourcePitch;
     const std::ptrdiff_t sourceAlphaStep = std::ptrdiff_t(rowStep) * s.sourceAlphaPitch;
     const RowRoutine routine = s.rowRoutine;
@@ -554,8 +557,8 @@ bool DrawRotated(DrawCall& call)
     int32_t dudx = SaturateFixed(cosine / sx), dudy = SaturateFixed(sine / sx);
     int32_t dvdx = -SaturateFixed(sine / sy), dvdy = SaturateFixed(cosine / sy);
     const double px = call.px, py = call.py;
-    const double turnedU = px * cosine + py * sine;  // (px C + py S)
-    const double turnedV = px * sine - py * cosine;  // (px S - py C)
+    const double turnedU = px * cosine + py * sine; // (px C + py S)
+    const double turnedV = px * sine - py * cosine; // (px S - py C)
     int32_t u0 = SaturateFixed(double(s.left) * 65536.0 - turnedU / sx);
     int32_t v0 = SaturateFixed(double(s.top) * 65536.0 + turnedV / sy);
     if (call.mirrorX) {
@@ -613,8 +616,9 @@ bool DrawTransformedLocked(C_Surface* source, C_Surface* target, const C_Rect* s
         return true;
     RasterBounds bounds = ViewportBounds(viewport, t.width, t.height);
     C_Vector2D point = position;
-    ResolvePoint(point, AbsoluteRect(float(bounds.left), float(bounds.top), float(bounds.right),
-                                     float(bounds.bottom)));
+    ResolvePoint(point,
+                 AbsoluteRect(float(bounds.left), float(bounds.top), float(bounds.right),
+                              float(bounds.bottom)));
     call.px = point.x;
     call.py = point.y;
     ClampBounds(bounds, t.width, t.height, clip);
@@ -636,7 +640,7 @@ bool DrawTransformedLocked(C_Surface* source, C_Surface* target, const C_Rect* s
     return DrawRotated(call);
 }
 
-}  // namespace
+} // namespace
 
 bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,

@@ -81,9 +81,9 @@ struct TileDraw {
     const C_Rect* clip;
     float value;
     DrawParams* params;
-    float originX, originY;  // O
+    float originX, originY; // O
     float hx, hy;
-    C_Rect dest;             // DR, for the far-edge limits of the phase pieces
+    C_Rect dest; // DR, for the far-edge limits of the phase pieces
 
     void Piece(float left, float top, float right, float bottom, float u, float v) const
     {
@@ -117,7 +117,7 @@ struct TileRange {
 
 TileRange VisibleTiles(double low, double high, double phase, double tile, std::int64_t count)
 {
-    constexpr double Margin = 3;  // covers the drawing's rounding at tile edges
+    constexpr double Margin = 3; // covers the drawing's rounding at tile edges
     double first = std::floor((low - phase - tile - Margin) / tile);
     double last = std::ceil((high - phase + Margin) / tile);
     TileRange range;
@@ -157,25 +157,29 @@ bool PatternWindow(const TileDraw& draw, const C_Surface* target, double& left, 
     left = top = 1e300;
     right = bottom = -1e300;
     for (const auto& corner : corners) {
-        C_Vector2D point(float(corner[0] - draw.originX - draw.hx), float(corner[1] - draw.originY - draw.hy));
+        C_Vector2D point(float(corner[0] - draw.originX - draw.hx),
+                         float(corner[1] - draw.originY - draw.hy));
         point.Rotate(-draw.params->angle);
         left = std::min(left, point.x + double(draw.hx));
         right = std::max(right, point.x + double(draw.hx));
         top = std::min(top, point.y + double(draw.hy));
         bottom = std::max(bottom, point.y + double(draw.hy));
     }
-    return std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom);
+    return std::isfinite(left) && std::isfinite(right) && std::isfinite(top) &&
+        std::isfinite(bottom);
 }
 
-}  // namespace
+} // namespace
 
 bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      float value, const DrawParams* params, const C_Rect* destRect)
 {
     DrawParams copy = params != nullptr ? *params : DrawParams();
-    const C_Image* targetImage = target != nullptr ? target->FindImage(ChannelIds::Colour) : nullptr;
-    const C_Image* sourceImage = source != nullptr ? source->FindImage(ChannelIds::Colour) : nullptr;
+    const C_Image* targetImage =
+        target != nullptr ? target->FindImage(ChannelIds::Colour) : nullptr;
+    const C_Image* sourceImage =
+        source != nullptr ? source->FindImage(ChannelIds::Colour) : nullptr;
     if (sourceImage == nullptr && source != nullptr)
         sourceImage = source->FindImage(ChannelIds::Alpha);
     if (targetImage == nullptr || sourceImage == nullptr || destRect == nullptr)
@@ -184,8 +188,8 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     AlignedHotspot(copy, destRect->x2 - destRect->x1, destRect->y2 - destRect->y1, hx, hy);
     const Area sr = SourceArea(sourceRect, *sourceImage);
     C_Rect reference = viewport != nullptr
-                           ? *viewport
-                           : AbsoluteRect(0, 0, float(targetImage->width), float(targetImage->height));
+        ? *viewport
+        : AbsoluteRect(0, 0, float(targetImage->width), float(targetImage->height));
     C_Rect dr = *destRect;
     const C_Rect none;
     ResolveRect(&dr, reference, &none, &none);
@@ -219,8 +223,7 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     case 0x101:
         TileFramedImage(source, target, sourceRect, viewport, clip, dr, position, value, copy);
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -228,7 +231,8 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
                      const C_Rect* viewport, const C_Rect* clip, const C_Rect& destRect,
                      const C_Vector2D& position, float value, DrawParams& params)
 {
-    const C_Image* sourceImage = source != nullptr ? source->FindImage(ChannelIds::Colour) : nullptr;
+    const C_Image* sourceImage =
+        source != nullptr ? source->FindImage(ChannelIds::Colour) : nullptr;
     if (sourceImage == nullptr)
         return false;
     const Area sr = SourceArea(sourceRect, *sourceImage);
@@ -240,15 +244,16 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     draw.originX = dr.x1 - draw.hx + position.x;
     draw.originY = dr.y1 - draw.hy + position.y;
     const float sx = params.scale.x, sy = params.scale.y;
-    const double tileW = std::trunc(double(sr.Width()) * sx), tileH = std::trunc(double(sr.Height()) * sy);
+    const double tileW = std::trunc(double(sr.Width()) * sx),
+                 tileH = std::trunc(double(sr.Height()) * sy);
     // A tile narrower than a pixel (or a negative or absurd scale) lays no grid.
     if (!(tileW >= 1 && tileH >= 1 && tileW < 2147483647.0 && tileH < 2147483647.0))
         return true;
     const int64_t tw = int64_t(tileW), th = int64_t(tileH);
     float px = 0, py = 0;
     TilePhase(params, dr, float(tw), float(th), px, py);
-    params.hotspot = C_Vector2D(0, 0, std::uint8_t((params.mirrorX != 0 ? 0x01 : 0) |
-                                                   (params.mirrorY != 0 ? 0x10 : 0)));
+    params.hotspot = C_Vector2D(
+        0, 0, std::uint8_t((params.mirrorX != 0 ? 0x01 : 0) | (params.mirrorY != 0 ? 0x10 : 0)));
 
     const float left = dr.x1 + px, top = dr.y1 + py;
     const double spanW = std::trunc(double(dr.x2) - left), spanH = std::trunc(double(dr.y2) - top);

@@ -22,7 +22,7 @@ template <bool Adjust> RowRoutine ChooseFullForm(const RoutineNeeds& needs)
                           : PickPipelineRow<RotatedFetch, false, Adjust, false>(needs);
 }
 
-}  // namespace
+} // namespace
 
 RowRoutine ChooseFullRoutine(const RoutineNeeds& needs)
 {

@@ -52,8 +52,8 @@ struct PixelContext {
     std::uint32_t Rebuild(const std::int32_t c[3]) const
     {
         return ((std::uint32_t(c[0]) << targetShift[0]) & targetMask[0]) |
-               ((std::uint32_t(c[1]) << targetShift[1]) & targetMask[1]) |
-               ((std::uint32_t(c[2]) << targetShift[2]) & targetMask[2]);
+            ((std::uint32_t(c[1]) << targetShift[1]) & targetMask[1]) |
+            ((std::uint32_t(c[2]) << targetShift[2]) & targetMask[2]);
     }
 };
 
@@ -66,9 +66,8 @@ inline std::int32_t BlendComponent(std::int32_t d, std::int32_t c, std::int32_t 
 // writes `raw` (the 32-bit source pixel or the packed tint) at full weight,
 // as the blend family does; the full family rebuilds the pixel instead.
 template <bool TargetAlpha, bool RawAtFull>
-inline void StorePipelinePixel(const PixelContext& k, std::uint32_t* target,
-                               std::uint8_t* coverage, std::int32_t b, const std::int32_t c[3],
-                               std::uint32_t raw)
+inline void StorePipelinePixel(const PixelContext& k, std::uint32_t* target, std::uint8_t* coverage,
+                               std::int32_t b, const std::int32_t c[3], std::uint32_t raw)
 {
     if (b >= 255) {
         if constexpr (TargetAlpha)
@@ -156,8 +155,8 @@ struct ScaledFetch {
         std::int32_t y = ClampNearest(s.v >> 16, s.sy0, s.sy1);
         row = s.sourceBase != nullptr ? s.sourceBase + std::ptrdiff_t(y) * s.sourcePitch : nullptr;
         alphaRow = s.sourceAlphaBase != nullptr
-                       ? s.sourceAlphaBase + std::ptrdiff_t(y) * s.sourceAlphaPitch
-                       : nullptr;
+            ? s.sourceAlphaBase + std::ptrdiff_t(y) * s.sourceAlphaPitch
+            : nullptr;
     }
     void At(std::int32_t i) { column = columns[i]; }
     std::uint32_t Pixel() const { return row[column]; }

@@ -24,7 +24,8 @@ bool SamplerExtras::Reserve(std::int32_t count)
     // Four 16-bit values per column for the lanes and the rows.
     const std::size_t words = std::size_t(count) * sizeof(std::int32_t);
     const std::size_t lanes = std::size_t(count) * 4 * sizeof(std::int16_t);
-    void** tables[] = {reinterpret_cast<void**>(&columns), reinterpret_cast<void**>(&nextColumns),
+    void** tables[] = {reinterpret_cast<void**>(&columns),
+                       reinterpret_cast<void**>(&nextColumns),
                        reinterpret_cast<void**>(&fractions),
                        reinterpret_cast<void**>(&fractionLanes),
                        reinterpret_cast<void**>(&interpolatedRows[0]),

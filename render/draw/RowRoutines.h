@@ -13,16 +13,16 @@ enum class DrawPath : std::uint8_t { Direct, Scaled, Rotated };
 // What a call needs, fixed before the first row: one routine answers it.
 struct RoutineNeeds {
     DrawPath path = DrawPath::Direct;
-    bool blend = false;        // translucent, source alpha or target alpha
-    bool full = false;         // brightness, contrast or filtering
+    bool blend = false; // translucent, source alpha or target alpha
+    bool full = false; // brightness, contrast or filtering
     bool key = false;
     bool tint = false;
-    bool mirrorX = false;      // direct path only; the others mirror by their steps
+    bool mirrorX = false; // direct path only; the others mirror by their steps
     bool sourceAlpha = false;
     bool targetAlpha = false;
-    bool bilinear = false;     // full family, scaled and rotated paths
-    bool adjust = false;       // brightness or contrast
-    bool bytewise = false;     // source and target keep red, green and blue in the same bytes
+    bool bilinear = false; // full family, scaled and rotated paths
+    bool adjust = false; // brightness or contrast
+    bool bytewise = false; // source and target keep red, green and blue in the same bytes
 };
 
 // Working values that SamplerState has no room for. They only grow, so a
@@ -34,7 +34,7 @@ struct SamplerExtras {
     std::int32_t* columns = nullptr;
     std::int32_t* nextColumns = nullptr;
     std::int32_t* fractions = nullptr;
-    std::uint16_t* fractionLanes = nullptr;  // each fraction four times, for the wide routines
+    std::uint16_t* fractionLanes = nullptr; // each fraction four times, for the wide routines
     std::int32_t capacity = 0;
     // Scaled path: the source row and target row of the previous row, so a
     // plain copy can repeat a target row whose source row it shares (none

@@ -36,10 +36,12 @@ inline __m128i MulFraction(__m128i x, __m128i f)
 inline __m128i BlendBytes(__m128i s, __m128i d, __m128i bLow, __m128i bHigh)
 {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), bLow),
-                                _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, bLow)));
-    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), bHigh),
-                                 _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, bHigh)));
+    __m128i low =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), bLow),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, bLow)));
+    __m128i high =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), bHigh),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, bHigh)));
     return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
 }
 
@@ -110,9 +112,9 @@ template <bool Mirror> void BlendDirectAlpha(RasterWorkingSet& state)
             _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), weights), 8);
         __m128i pairs = _mm_unpacklo_epi16(b, b);
         __m128i src = LoadSource<Mirror>(source, i), dst = Load(target + i);
-        __m128i blended = _mm_and_si128(
-            BlendBytes(src, dst, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)),
-            colourMask);
+        __m128i blended = _mm_and_si128(BlendBytes(src, dst, _mm_unpacklo_epi32(pairs, pairs),
+                                                   _mm_unpackhi_epi32(pairs, pairs)),
+                                        colourMask);
         __m128i perPixel = _mm_unpacklo_epi16(b, zero);
         __m128i whole = _mm_cmpgt_epi32(perPixel, almostFull);
         __m128i none = _mm_cmpeq_epi32(perPixel, zero);
@@ -154,16 +156,16 @@ void InterpolateRow(const SamplerState& s, int32_t sourceRow, std::int16_t* out)
     const int32_t count = s.count;
     int32_t i = 0;
     for (; i + 2 <= count; i += 2) {
-        __m128i p0 = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[columns[i]])),
-                               _mm_cvtsi32_si128(int(row[columns[i + 1]]))),
-            zero);
-        __m128i p1 = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[next[i]])),
-                               _mm_cvtsi32_si128(int(row[next[i + 1]]))),
-            zero);
+        __m128i p0 =
+            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[columns[i]])),
+                                                 _mm_cvtsi32_si128(int(row[columns[i + 1]]))),
+                              zero);
+        __m128i p1 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[next[i]])),
+                                                          _mm_cvtsi32_si128(int(row[next[i + 1]]))),
+                                       zero);
         __m128i f = Load(lanes + 4 * std::ptrdiff_t(i));
-        Store(out + 4 * std::ptrdiff_t(i), _mm_add_epi16(p0, MulFraction(_mm_sub_epi16(p1, p0), f)));
+        Store(out + 4 * std::ptrdiff_t(i),
+              _mm_add_epi16(p0, MulFraction(_mm_sub_epi16(p1, p0), f)));
     }
     for (; i < count; ++i) {
         uint32_t p0 = row[columns[i]], p1 = row[next[i]];
@@ -187,10 +189,7 @@ const std::int16_t* InterpolatedRow(const SamplerState& s, int32_t sourceRow, in
     return SamplerWork.interpolatedRows[slot];
 }
 
-int SlotOf(int32_t sourceRow)
-{
-    return SamplerWork.interpolatedRow[0] == sourceRow ? 0 : 1;
-}
+int SlotOf(int32_t sourceRow) { return SamplerWork.interpolatedRow[0] == sourceRow ? 0 : 1; }
 
 // Full family, scaled path, bilinear, full weight, no alpha images: each
 // source row is interpolated across once and shared by every target row
@@ -201,9 +200,9 @@ void BilinearScaledWhole(RasterWorkingSet& state)
     const int32_t y0 = ClampBilinear(s.v >> 16, s.sy0, s.sy1, s.sourceHeight);
     const int32_t y1 = ClampBilinear((s.v >> 16) + 1, s.sy0, s.sy1, s.sourceHeight);
     const int32_t fv = s.v & 0xFFFF;
-    const int holdingBottom = SamplerWork.interpolatedRow[0] == y1   ? 0
-                              : SamplerWork.interpolatedRow[1] == y1 ? 1
-                                                                     : -1;
+    const int holdingBottom = SamplerWork.interpolatedRow[0] == y1 ? 0
+        : SamplerWork.interpolatedRow[1] == y1                     ? 1
+                                                                   : -1;
     const std::int16_t* top = InterpolatedRow(s, y0, holdingBottom);
     const std::int16_t* bottom = InterpolatedRow(s, y1, SlotOf(y0));
     uint32_t* target = s.targetRow;
@@ -239,17 +238,19 @@ void BilinearRotatedWhole(RasterWorkingSet& state)
         fetch.At(i);
         const BilinearTaps& t = fetch.taps;
         // Low half the top row's pair, high half the bottom row's.
-        __m128i left = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[t.p00])), _mm_cvtsi32_si128(int(base[t.p01]))),
-            zero);
-        __m128i right = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[t.p10])), _mm_cvtsi32_si128(int(base[t.p11]))),
-            zero);
+        __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[t.p00])),
+                                                            _mm_cvtsi32_si128(int(base[t.p01]))),
+                                         zero);
+        __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[t.p10])),
+                                                             _mm_cvtsi32_si128(int(base[t.p11]))),
+                                          zero);
         __m128i across = _mm_add_epi16(
-            left, MulFraction(_mm_sub_epi16(right, left), _mm_set1_epi16(short(std::uint16_t(t.fu)))));
+            left,
+            MulFraction(_mm_sub_epi16(right, left), _mm_set1_epi16(short(std::uint16_t(t.fu)))));
         __m128i lower = _mm_srli_si128(across, 8);
         __m128i value = _mm_add_epi16(
-            across, MulFraction(_mm_sub_epi16(lower, across), _mm_set1_epi16(short(std::uint16_t(t.fv)))));
+            across,
+            MulFraction(_mm_sub_epi16(lower, across), _mm_set1_epi16(short(std::uint16_t(t.fv)))));
         target[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, zero))) & mask;
     }
 }
@@ -259,7 +260,7 @@ bool Wide(const RoutineNeeds& needs)
     return UseWideRoutines && needs.bytewise && !needs.tint && !needs.targetAlpha;
 }
 
-}  // namespace
+} // namespace
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs)
 {

@@ -18,7 +18,8 @@ std::int32_t CircleCoordinate(float value)
 
 // Produces the midpoint circle's points: the four axis points first, then
 // eight per step while x < y. Points may repeat.
-template <typename Point> void WalkCircle(std::int32_t cx, std::int32_t cy, std::int32_t r, Point&& point)
+template <typename Point>
+void WalkCircle(std::int32_t cx, std::int32_t cy, std::int32_t r, Point&& point)
 {
     point(cx, cy + r);
     point(cx, cy - r);
@@ -45,7 +46,7 @@ template <typename Point> void WalkCircle(std::int32_t cx, std::int32_t cy, std:
     }
 }
 
-}  // namespace
+} // namespace
 
 bool RasterCircle(C_Surface* target, const C_Circle& circle, const C_Color& colour,
                   const C_Rect* viewport, const C_Rect* clip, std::uint8_t filled)
@@ -73,7 +74,7 @@ bool RasterCircle(C_Surface* target, const C_Circle& circle, const C_Color& colo
     }
 
     if (!Spans.Prepare(b))
-        return false;  // no memory for the span table: ErrorState 3, -1
+        return false; // no memory for the span table: ErrorState 3, -1
     Spans.TakeRows(cy - r, cy + r, b);
     WalkCircle(cx, cy, r, [&](std::int32_t x, std::int32_t y) {
         if (y >= b.top && y < b.bottom)

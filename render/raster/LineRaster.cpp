@@ -61,7 +61,7 @@ void RunWalk(const Walk& walk, std::int32_t low, std::int32_t high, Plot&& plot)
         plot(std::int32_t(first + k * walk.direction), (walk.cross + k * walk.slope) >> 16);
 }
 
-}  // namespace
+} // namespace
 
 bool RasterLine(const C_Vector2D& start, C_Surface* target, const C_Vector2D& end,
                 const C_Color& colour, const C_Rect* viewport, const C_Rect* clip)
@@ -87,7 +87,8 @@ bool RasterLine(const C_Vector2D& start, C_Surface* target, const C_Vector2D& en
     ForTargetDepth(image.bitsPerPixel, [&]<typename Pixel>() {
         if (dx >= dy) {
             Walk walk{x, ex, ex > sx ? 1 : -1, y,
-                      dx == dy ? (ey > sy ? One : -One) : SlopeOf(end.y - start.y, end.x - start.x)};
+                      dx == dy ? (ey > sy ? One : -One)
+                               : SlopeOf(end.y - start.y, end.x - start.x)};
             RunWalk(walk, b.left, b.right, [&](std::int32_t column, std::int64_t row) {
                 if (row >= b.top && row < b.bottom)
                     StorePixel<Pixel>(image, column, std::int32_t(row), packed);

@@ -37,7 +37,7 @@ std::int32_t WeightOf(float opacity)
 struct ColourBlender {
     bool lanes = false;
     std::uint32_t laneShift = 0;
-    std::uint32_t colourRB = 0;  // red and blue lanes of the colour
+    std::uint32_t colourRB = 0; // red and blue lanes of the colour
     std::uint32_t colourG = 0;
     std::uint32_t mask[3] = {};
     std::uint32_t shift[3] = {};
@@ -65,8 +65,8 @@ struct ColourBlender {
         if (lanes) {
             const std::uint32_t keep = std::uint32_t(FullWeight - weight);
             const std::uint32_t x = pixel >> laneShift;
-            std::uint32_t rb = (((x & 0xFF00FFu) * keep + colourRB * std::uint32_t(weight)) >> 8) &
-                               0xFF00FFu;
+            std::uint32_t rb =
+                (((x & 0xFF00FFu) * keep + colourRB * std::uint32_t(weight)) >> 8) & 0xFF00FFu;
             std::uint32_t g =
                 (((x & 0xFF00u) * keep + colourG * std::uint32_t(weight)) >> 8) & 0xFF00u;
             return (rb | g) << laneShift;
@@ -107,7 +107,7 @@ void StoreRowNarrow(std::uint32_t* row, std::int32_t n, std::uint32_t value)
 #define VELMORA_RECT_WIDE 1
 // The same with 32-byte stores, for processors that have them.
 __attribute__((target("avx2"))) inline void StoreRowWide(std::uint32_t* row, std::int32_t n,
-                                                   std::uint32_t value)
+                                                         std::uint32_t value)
 {
     std::int32_t i = 0;
     while (i < n && (reinterpret_cast<std::uintptr_t>(row + i) & 31) != 0)
@@ -129,8 +129,8 @@ __attribute__((target("avx2"))) inline void StoreRowWide(std::uint32_t* row, std
 
 // Sets an n x m box of 32-bit pixels, rows `step` bytes apart from the
 // first; one call per box keeps the row loop inside the vector code.
-using BoxStore = void (*)(std::uint8_t* first, std::ptrdiff_t step, std::int32_t n,
-                          std::int32_t m, std::uint32_t value);
+using BoxStore = void (*)(std::uint8_t* first, std::ptrdiff_t step, std::int32_t n, std::int32_t m,
+                          std::uint32_t value);
 
 void StoreBoxNarrow(std::uint8_t* first, std::ptrdiff_t step, std::int32_t n, std::int32_t m,
                     std::uint32_t value)
@@ -141,8 +141,8 @@ void StoreBoxNarrow(std::uint8_t* first, std::ptrdiff_t step, std::int32_t n, st
 
 #if defined(VELMORA_RECT_WIDE)
 __attribute__((target("avx2"))) void StoreBoxWide(std::uint8_t* first, std::ptrdiff_t step,
-                                                   std::int32_t n, std::int32_t m,
-                                                   std::uint32_t value)
+                                                  std::int32_t n, std::int32_t m,
+                                                  std::uint32_t value)
 {
     for (std::int32_t y = 0; y < m; ++y)
         StoreRowWide(reinterpret_cast<std::uint32_t*>(first + y * step), n, value);
@@ -224,7 +224,8 @@ struct RectPainter {
 
     // The coverage blend four pixels at a time, each with the weight its
     // coverage gives; returns how many pixels it did.
-    std::int32_t BlendLanesWithCoverage(std::uint32_t* row, std::uint8_t* alpha, std::int32_t n) const
+    std::int32_t BlendLanesWithCoverage(std::uint32_t* row, std::uint8_t* alpha,
+                                        std::int32_t n) const
     {
         std::int32_t i = 0;
 #if defined(__SSE2__)
@@ -242,7 +243,8 @@ struct RectPainter {
         const __m128i full = _mm_set1_epi16(FullWeight);
         const __m128i zero = _mm_setzero_si128();
         for (; i + 4 <= n; i += 4) {
-            const std::uint8_t a0 = alpha[i], a1 = alpha[i + 1], a2 = alpha[i + 2], a3 = alpha[i + 3];
+            const std::uint8_t a0 = alpha[i], a1 = alpha[i + 1], a2 = alpha[i + 2],
+                               a3 = alpha[i + 3];
             const short w0 = short(coverageWeight[a0]), w1 = short(coverageWeight[a1]);
             const short w2 = short(coverageWeight[a2]), w3 = short(coverageWeight[a3]);
             alpha[i] = newCoverage[a0];
@@ -253,10 +255,12 @@ struct RectPainter {
             const __m128i weightHigh = _mm_set_epi16(w3, w3, w3, w3, w2, w2, w2, w2);
             auto* at = reinterpret_cast<__m128i*>(row + i);
             const __m128i x = _mm_loadu_si128(at);
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_sub_epi16(full, weightLow)),
-                                        _mm_mullo_epi16(colourVector, weightLow));
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_sub_epi16(full, weightHigh)),
-                                         _mm_mullo_epi16(colourVector, weightHigh));
+            __m128i low = _mm_add_epi16(
+                _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_sub_epi16(full, weightLow)),
+                _mm_mullo_epi16(colourVector, weightLow));
+            __m128i high = _mm_add_epi16(
+                _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_sub_epi16(full, weightHigh)),
+                _mm_mullo_epi16(colourVector, weightHigh));
             low = _mm_and_si128(_mm_srli_epi16(low, 8), maskVector);
             high = _mm_and_si128(_mm_srli_epi16(high, 8), maskVector);
             _mm_storeu_si128(at, _mm_packus_epi16(low, high));
@@ -401,7 +405,7 @@ void OutlineBox(const Box& box, const Edges& edges, const RectPainter& painter)
     });
 }
 
-}  // namespace
+} // namespace
 
 bool RasterFillRect(C_Surface* target, const C_Rect& rect, const C_Color& colour,
                     const C_Rect* viewport, const C_Rect* clip, std::uint8_t filled, float opacity)
@@ -423,8 +427,9 @@ bool RasterFillRect(C_Surface* target, const C_Rect& rect, const C_Color& colour
     resolved.hotspot = C_Vector2D(0, 0, Anchors::Absolute);
     const RasterBounds& b = RasterState.bounds;
     const C_Rect none;
-    ResolveRect(&resolved, AbsoluteRect(float(b.left), float(b.top), float(b.right), float(b.bottom)),
-                &none, &none);
+    ResolveRect(&resolved,
+                AbsoluteRect(float(b.left), float(b.top), float(b.right), float(b.bottom)), &none,
+                &none);
     ClampBounds(RasterState.bounds, image.width, image.height, clip);
 
     const float left = std::min(resolved.x1, resolved.x2);
@@ -438,7 +443,7 @@ bool RasterFillRect(C_Surface* target, const C_Rect& rect, const C_Color& colour
     if (image.bitsPerPixel == 32 && weight == 0)
         return true;
 
-    static RectPainter painter;  // guarded by RasterLock, like the rest of the working set
+    static RectPainter painter; // guarded by RasterLock, like the rest of the working set
     painter.Set(image, RasterState.packed, weight);
     if (filled != 0) {
         FillBox(box, painter);

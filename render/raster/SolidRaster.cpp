@@ -19,5 +19,6 @@ void SplitPackedColour()
     RasterState.red = std::int32_t((packed & format.mask[RedChannel]) >> format.shift[RedChannel]);
     RasterState.green =
         std::int32_t((packed & format.mask[GreenChannel]) >> format.shift[GreenChannel]);
-    RasterState.blue = std::int32_t((packed & format.mask[BlueChannel]) >> format.shift[BlueChannel]);
+    RasterState.blue =
+        std::int32_t((packed & format.mask[BlueChannel]) >> format.shift[BlueChannel]);
 }

@@ -26,7 +26,8 @@ void SplitPackedColour();
 // Stores P at (x, y) in a target of Pixel-sized pixels; the caller checks
 // the bounds.
 template <typename Pixel>
-inline void StorePixel(const RasterTarget& target, std::int32_t x, std::int32_t y, std::uint32_t packed)
+inline void StorePixel(const RasterTarget& target, std::int32_t x, std::int32_t y,
+                       std::uint32_t packed)
 {
     reinterpret_cast<Pixel*>(target.Row(y))[x] = Pixel(packed);
 }

@@ -34,7 +34,7 @@ struct Maps {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(BumpMap, HeightMapCentreAndCorners)
 {

@@ -59,30 +59,30 @@ TEST(ConvertImageTest, ChannelsMoveAndRescale)
         PixelFormat to;
         std::uint64_t expected;
     } cases[] = {
-        {23, 0x11223344, 24, 0x44112233},  // every channel keeps its value
+        {23, 0x11223344, 24, 0x44112233}, // every channel keeps its value
         {24, 0x44112233, 23, 0x11223344},
-        {21, 0x112233, 24, 0x00112233},    // no alpha in the source: 0
-        {24, 0x44112233, 6, 0x11},         // the red channel
-        {6, 0x99, 24, 0x00990000},         // grey into red only
-        {14, 0xFFF0, 24, 0x00FFFF80},      // 31 -> 255, 63 -> 255, 16 -> 128
-        {13, 0x061F, 24, 0x000980FF},      // 1 -> 9, 16 -> 128, 31 -> 255
-        {17, 0x0001, 24, 0x81000000},      // a 1-bit 1 becomes 129
-        {12, 0xE3, 24, 0x00E700C3},        // 3-bit 7 -> 231, 2-bit 3 -> 195
-        {24, 0x00FF8010, 14, 0xFC02},      // narrower: low bits dropped
-        {24, 0x44112233, 7, 0x1111},       // 8 to 16 bits: v x 257
+        {21, 0x112233, 24, 0x00112233}, // no alpha in the source: 0
+        {24, 0x44112233, 6, 0x11}, // the red channel
+        {6, 0x99, 24, 0x00990000}, // grey into red only
+        {14, 0xFFF0, 24, 0x00FFFF80}, // 31 -> 255, 63 -> 255, 16 -> 128
+        {13, 0x061F, 24, 0x000980FF}, // 1 -> 9, 16 -> 128, 31 -> 255
+        {17, 0x0001, 24, 0x81000000}, // a 1-bit 1 becomes 129
+        {12, 0xE3, 24, 0x00E700C3}, // 3-bit 7 -> 231, 2-bit 3 -> 195
+        {24, 0x00FF8010, 14, 0xFC02}, // narrower: low bits dropped
+        {24, 0x44112233, 7, 0x1111}, // 8 to 16 bits: v x 257
         {7, 0xABCD, 6, 0xAB},
         {9, 0x12345678, 6, 0x12},
-        {8, 0xABCDEF, 9, 0xABCDEFEF},      // 24 to 32 bits
+        {8, 0xABCDEF, 9, 0xABCDEFEF}, // 24 to 32 bits
         {9, 0x12345678, 9, 0x12345678},
         {24, 0x44112233, 21, 0x112233},
-        {24, 0x44112233, 36, 0x332211},    // 24-bit, red first in memory
+        {24, 0x44112233, 36, 0x332211}, // 24-bit, red first in memory
         {36, 0x332211, 21, 0x112233},
-        {24, 0x44112233, 4, 0x11},         // an index receives the red value
+        {24, 0x44112233, 4, 0x11}, // an index receives the red value
         {24, 0x44112233, 25, 0x1111222233334444ull},
         {25, 0x1111222233334444ull, 24, 0x44112233},
         {41, 0x4444333322221111ull, 23, 0x11223344},
         {22, 0xABCD12345678ull, 24, 0x00AB1256},
-        {24, 0x44112233, 22, 0x111122223333ull},  // three words by the shifts
+        {24, 0x44112233, 22, 0x111122223333ull}, // three words by the shifts
         {24, 0x44112233, 37, 0x333322221111ull},
     };
     for (const Case& c : cases)
@@ -100,11 +100,11 @@ float FloatAt(const C_Image& image, int index)
 TEST(ConvertImageTest, FloatSourcesAndDestinations)
 {
     C_Image floats;
-    ASSERT_TRUE(CreateImage(&floats, 4, 1, 47, PixelFormats::None));  // red, green, blue, alpha
-    const float values[16] = {1.0f, 0.5f, 0.0f, 0.25f,                // in range
-                              2.0f, -1.0f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
-                              0.999f, 0.001f, 1.0f, 1.0f,
-                              0.0f, 0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(CreateImage(&floats, 4, 1, 47, PixelFormats::None)); // red, green, blue, alpha
+    const float values[16] = {1.0f,   0.5f,   0.0f,  0.25f, // in range
+                              2.0f,   -1.0f,  1e30f, std::numeric_limits<float>::quiet_NaN(),
+                              0.999f, 0.001f, 1.0f,  1.0f,
+                              0.0f,   0.0f,   0.0f,  0.0f};
     std::memcpy(floats.pixels, values, sizeof values);
 
     C_Image packed;
@@ -113,13 +113,13 @@ TEST(ConvertImageTest, FloatSourcesAndDestinations)
     // trunc(f x 255); out-of-range values keep their low 8 bits, values
     // outside the 64-bit range and NaN give 0.
     EXPECT_EQ(GetPixel(packed, 0, 0), 0x3FFF7F00u);
-    EXPECT_EQ(GetPixel(packed, 1, 0), 0x00FE0100u);  // 510 & 255, -255 & 255
-    EXPECT_EQ(GetPixel(packed, 2, 0), 0xFFFE00FFu);  // 0.999 -> 254
+    EXPECT_EQ(GetPixel(packed, 1, 0), 0x00FE0100u); // 510 & 255, -255 & 255
+    EXPECT_EQ(GetPixel(packed, 2, 0), 0xFFFE00FFu); // 0.999 -> 254
     EXPECT_EQ(GetPixel(packed, 3, 0), 0u);
 
     // Float to float: taken over as they are, placed by the shifts.
     C_Image moved;
-    ASSERT_TRUE(CreateImage(&moved, 4, 1, 43, PixelFormats::None));  // alpha, blue, green, red
+    ASSERT_TRUE(CreateImage(&moved, 4, 1, 43, PixelFormats::None)); // alpha, blue, green, red
     ASSERT_TRUE(ConvertImage(&moved, &floats));
     EXPECT_EQ(FloatAt(moved, 0), 0.25f);
     EXPECT_EQ(FloatAt(moved, 3), 1.0f);
@@ -130,10 +130,10 @@ TEST(ConvertImageTest, FloatSourcesAndDestinations)
 
     // Integers to floats: rescaled to 32 bits, then times 2^-32.
     C_Image back;
-    ASSERT_TRUE(CreateImage(&back, 4, 1, 42, PixelFormats::None));  // blue, green, red
+    ASSERT_TRUE(CreateImage(&back, 4, 1, 42, PixelFormats::None)); // blue, green, red
     ASSERT_TRUE(ConvertImage(&back, &packed));
-    EXPECT_EQ(FloatAt(back, 2), float(0xFF0000FFu) * 0x1p-32f);  // red 255
-    EXPECT_EQ(FloatAt(back, 1), float(0x7F00007Fu) * 0x1p-32f);  // green 127
+    EXPECT_EQ(FloatAt(back, 2), float(0xFF0000FFu) * 0x1p-32f); // red 255
+    EXPECT_EQ(FloatAt(back, 1), float(0x7F00007Fu) * 0x1p-32f); // green 127
     EXPECT_EQ(FloatAt(back, 0), 0.0f);
 
     C_Image grey;
@@ -147,11 +147,11 @@ TEST(ConvertImageTest, PaletteIndicesReadTheirEntries)
 {
     C_Image indexed;
     ASSERT_TRUE(CreateImage(&indexed, 2, 1, PixelFormats::Index8, PixelFormats::Argb8888));
-    indexed.palette[21] = 10;  // entry 7: blue, green, red at 3 x 7
+    indexed.palette[21] = 10; // entry 7: blue, green, red at 3 x 7
     indexed.palette[22] = 20;
     indexed.palette[23] = 30;
     indexed.pixels[0] = 7;
-    indexed.pixels[1] = 255;  // bytes 765..767, inside the 1024-byte palette
+    indexed.pixels[1] = 255; // bytes 765..767, inside the 1024-byte palette
     indexed.palette[765] = 0xF8;
     indexed.palette[766] = 0xFC;
     indexed.palette[767] = 0xF8;
@@ -159,7 +159,7 @@ TEST(ConvertImageTest, PaletteIndicesReadTheirEntries)
     C_Image colour;
     ASSERT_TRUE(CreateImage(&colour, 2, 1, 24, PixelFormats::None));
     ASSERT_TRUE(ConvertImage(&colour, &indexed));
-    EXPECT_EQ(GetPixel(colour, 0, 0), 0x001E140Au);  // red 30, green 20, blue 10, alpha 0
+    EXPECT_EQ(GetPixel(colour, 0, 0), 0x001E140Au); // red 30, green 20, blue 10, alpha 0
     EXPECT_EQ(GetPixel(colour, 1, 0), 0x00F8FCF8u);
 
     C_Image narrow;
@@ -171,7 +171,7 @@ TEST(ConvertImageTest, PaletteIndicesReadTheirEntries)
     // past its buffer; so does a missing palette.
     C_Image small;
     ASSERT_TRUE(CreateImage(&small, 2, 1, PixelFormats::Index8, PixelFormats::Grey8));
-    std::memset(small.palette, 0x77, small.paletteBytes);  // 256 bytes: entries 0..84
+    std::memset(small.palette, 0x77, small.paletteBytes); // 256 bytes: entries 0..84
     small.pixels[0] = 85;
     small.pixels[1] = 84;
     ASSERT_TRUE(ConvertImage(&colour, &small));
@@ -189,8 +189,8 @@ struct Padded {
     Padded(int width, int pitch, int height, PixelFormat format)
         : memory(std::size_t(pitch) * height, 0xA5)
     {
-        EXPECT_TRUE(
-            WrapImageMemory(&image, width, pitch, height, format, PixelFormats::None, memory.data()));
+        EXPECT_TRUE(WrapImageMemory(&image, width, pitch, height, format, PixelFormats::None,
+                                    memory.data()));
     }
     C_Image image;
     Bytes memory;
@@ -292,7 +292,7 @@ TEST(ConvertImageTest, FailuresLeaveTheDestinationAlone)
     };
 
     ErrorState = {};
-    EXPECT_FALSE(ConvertImage(&destination, &source));  // one row short
+    EXPECT_FALSE(ConvertImage(&destination, &source)); // one row short
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
     EXPECT_TRUE(untouched());
 
@@ -355,4 +355,4 @@ TEST(ConvertImageTest, ConvertToNewImage)
     EXPECT_EQ(MemoryStats.total, memoryBefore);
 }
 
-}  // namespace
+} // namespace

@@ -21,16 +21,16 @@ TEST(PackColorTest, ExamplesAndChannelOrder)
     } cases[] = {
         {24, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFFFF0000u},
         {23, {1.0f, 0.0f, 0.0f, 1.0f}, 0xFF0000FFu},
-        {21, {1.0f, 1.0f, 1.0f, 1.0f}, 0x00FFFFFFu},  // no alpha channel
-        {14, {0.5f, 0.5f, 0.5f, 1.0f}, 0x7BEFu},      // 15, 31, 15
+        {21, {1.0f, 1.0f, 1.0f, 1.0f}, 0x00FFFFFFu}, // no alpha channel
+        {14, {0.5f, 0.5f, 0.5f, 1.0f}, 0x7BEFu}, // 15, 31, 15
         {39, {0.0f, 0.0f, 1.0f, 0.0f}, 0x00FF0000u},
-        {17, {0.0f, 0.0f, 0.0f, 1.0f}, 0x0001u},      // 1-bit alpha at 0
-        {6, {0.999f, 0.0f, 0.0f, 0.0f}, 0xFFu},       // top bits of the 32-bit scale
+        {17, {0.0f, 0.0f, 0.0f, 1.0f}, 0x0001u}, // 1-bit alpha at 0
+        {6, {0.999f, 0.0f, 0.0f, 0.0f}, 0xFFu}, // top bits of the 32-bit scale
         {7, {0.5f, 0.0f, 0.0f, 0.0f}, 0x7FFFu},
         {9, {1.0f, 0.0f, 0.0f, 0.0f}, 0xFFFFFFFFu},
-        {22, {1.0f, 1.0f, 1.0f, 1.0f}, 0xFFFFFFFFu},  // red lies above bit 31
+        {22, {1.0f, 1.0f, 1.0f, 1.0f}, 0xFFFFFFFFu}, // red lies above bit 31
         {26, {0.0f, 0.0f, 1.0f, 1.0f}, 0x0000FFFFu},
-        {24, {2.0f, 0.0f, 0.0f, 0.0f}, 0x00FF0000u},  // the low 32 bits of 2 x (2^32 - 1)
+        {24, {2.0f, 0.0f, 0.0f, 0.0f}, 0x00FF0000u}, // the low 32 bits of 2 x (2^32 - 1)
         {24, {1e30f, 0.0f, 0.0f, 0.0f}, 0x00000000u}, // outside the 64-bit range
         {PixelFormats::None, {1.0f, 1.0f, 1.0f, 1.0f}, 0u},
     };
@@ -48,8 +48,8 @@ struct Target {
     Target(int width, int pitch, int height, PixelFormat format)
         : memory(std::size_t(pitch) * height + 64, 0xA5)
     {
-        EXPECT_TRUE(
-            WrapImageMemory(&image, width, pitch, height, format, PixelFormats::None, memory.data()));
+        EXPECT_TRUE(WrapImageMemory(&image, width, pitch, height, format, PixelFormats::None,
+                                    memory.data()));
     }
     C_Image image;
     Bytes memory;
@@ -69,7 +69,7 @@ TEST(FillImageTest, EightBitScaleDiffersFromPackColor)
     const C_Color color(0.999f, 0.0f, 0.0f, 1.0f);
     Target t(1, 4, 1, 24);
     ASSERT_TRUE(FillImage(color, &t.image));
-    EXPECT_EQ(t.memory[2], 254);  // red, scaled from 8 bits
+    EXPECT_EQ(t.memory[2], 254); // red, scaled from 8 bits
     EXPECT_EQ(t.memory[3], 255);
     EXPECT_EQ((PackColor(24, color) >> 16) & 0xFF, 255u);
     // A single channel is scaled from 32 bits, as PackColor does.
@@ -85,21 +85,21 @@ TEST(FillImageTest, EveryLayoutWritesItsPixel)
     const C_Color color(1.0f, 0.5f, 0.0f, 0.25f);
     struct Case {
         PixelFormat format;
-        Bytes pixel;  // the bytes every pixel gets, little-endian
+        Bytes pixel; // the bytes every pixel gets, little-endian
     } cases[] = {
-        {5, {0xFF}},                       // red 1 -> 1: every byte 0xFF
-        {2, {0xFF}},                       // 2-bit 3 four times
-        {3, {0xFF}},                       // 4-bit 15 twice
+        {5, {0xFF}}, // red 1 -> 1: every byte 0xFF
+        {2, {0xFF}}, // 2-bit 3 four times
+        {3, {0xFF}}, // 4-bit 15 twice
         {6, {0xFF}},
         {7, {0xFF, 0xFF}},
         {8, {0xFF, 0xFF, 0xFF}},
-        {12, {0xEC}},                      // red 7 at 5, green 127 >> 5 = 3 at 2
-        {14, {0xE0, 0xFB}},                // 31 << 11 | 31 << 5
-        {18, {0x03, 0xF7}},                // 15, 7, 0, 63 >> 4 = 3
+        {12, {0xEC}}, // red 7 at 5, green 127 >> 5 = 3 at 2
+        {14, {0xE0, 0xFB}}, // 31 << 11 | 31 << 5
+        {18, {0x03, 0xF7}}, // 15, 7, 0, 63 >> 4 = 3
         {21, {0x00, 0x7F, 0xFF}},
         {23, {0x3F, 0x00, 0x7F, 0xFF}},
         {24, {0x00, 0x7F, 0xFF, 0x3F}},
-        {22, {0x00, 0x00, 0xFF, 0x7F, 0xFF, 0xFF}},  // words blue, green, red
+        {22, {0x00, 0x00, 0xFF, 0x7F, 0xFF, 0xFF}}, // words blue, green, red
         {26, {0x00, 0x00, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x3F}},
         {41, {0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0xFF, 0x3F}},
     };
@@ -148,14 +148,14 @@ TEST(FillImageTest, FloatLayoutsPlaceFloatsByShift)
 // the small formats, pitch / size x height pixels for the wide ones.
 TEST(FillImageTest, PaddedPitchGetsOneContiguousRun)
 {
-    Target small(3, 16, 4, 24);  // rowBytes 12: the run is 48 of the 64 bytes
+    Target small(3, 16, 4, 24); // rowBytes 12: the run is 48 of the 64 bytes
     ASSERT_TRUE(FillImage(C_Color(0.0f, 0.0f, 0.0f, 1.0f), &small.image));
     for (int i = 0; i < 48; ++i)
         ASSERT_EQ(small.memory[i], i % 4 == 3 ? 0xFF : 0x00) << i;
     for (int i = 48; i < 64; ++i)
         ASSERT_EQ(small.memory[i], 0xA5) << i;
 
-    Target wide(1, 20, 3, 25);  // 20 / 8 = 2 pixels per row: 6 pixels, 48 bytes
+    Target wide(1, 20, 3, 25); // 20 / 8 = 2 pixels per row: 6 pixels, 48 bytes
     ASSERT_TRUE(FillImage(C_Color(0.0f, 0.0f, 0.0f, 1.0f), &wide.image));
     for (int i = 0; i < 48; ++i)
         ASSERT_EQ(wide.memory[i], i % 8 < 2 ? 0xFF : 0x00) << i;
@@ -170,7 +170,9 @@ TEST(FillImageTest, RunLengthsAroundTheStoreWidths)
         for (int width = 1; width <= 40; ++width) {
             Target t(width, width * size, 1, format);
             ASSERT_TRUE(FillImage(C_Color(1.0f, 0.0f, 1.0f, 0.0f), &t.image));
-            const std::uint32_t packed = format == 14 ? 0xF81F : format == 21 ? 0xFF00FF : 0x00FF00FF;
+            const std::uint32_t packed = format == 14 ? 0xF81F
+                : format == 21                        ? 0xFF00FF
+                                                      : 0x00FF00FF;
             for (int x = 0; x < width; ++x) {
                 std::uint32_t v = 0;
                 std::memcpy(&v, t.memory.data() + x * size, size);
@@ -214,4 +216,4 @@ TEST(FillImageTest, WholeFrameImage)
     EXPECT_EQ(PackColor(24, steelBlue), expected);
 }
 
-}  // namespace
+} // namespace

@@ -164,13 +164,13 @@ TEST_F(ImageTest, CreateFailures)
         int width, height;
         PixelFormat format, palette;
     } cases[] = {
-        {4, 4, 0, PixelFormats::None},               // 15: unrecognised format
-        {4, 4, 48, PixelFormats::None},              // 15
-        {4, 4, 4, 99},                               // 16: unrecognised palette format
-        {1 << 24, 1, 24, PixelFormats::None},        // width x 256 x 32 passes 2^31
-        {262144, 1, 24, PixelFormats::None},         // just at the limit
-        {65535, 65535, 24, PixelFormats::None},      // pitch x height passes 32 bits
-        {-1, 4, 24, PixelFormats::None},             // negative sizes
+        {4, 4, 0, PixelFormats::None}, // 15: unrecognised format
+        {4, 4, 48, PixelFormats::None}, // 15
+        {4, 4, 4, 99}, // 16: unrecognised palette format
+        {1 << 24, 1, 24, PixelFormats::None}, // width x 256 x 32 passes 2^31
+        {262144, 1, 24, PixelFormats::None}, // just at the limit
+        {65535, 65535, 24, PixelFormats::None}, // pitch x height passes 32 bits
+        {-1, 4, 24, PixelFormats::None}, // negative sizes
         {4, -1, 24, PixelFormats::None},
     };
     for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(ImageTest, WrapBorrowsMemory)
     C_Image image;
     ASSERT_TRUE(CreateImage(&image, 4, 4, 24, PixelFormats::Argb8888));
     ASSERT_TRUE(WrapImageMemory(&image, 3, 16, 4, 21, PixelFormats::None, memory));
-    EXPECT_EQ(MemoryStats.total, memoryBefore);  // own buffers released, borrowed not counted
+    EXPECT_EQ(MemoryStats.total, memoryBefore); // own buffers released, borrowed not counted
     EXPECT_EQ(image.pixels, memory);
     EXPECT_EQ(image.borrowed, 1);
     EXPECT_EQ(image.pitch, 16);
@@ -218,7 +218,7 @@ TEST_F(ImageTest, WrapBorrowsMemory)
     EXPECT_FALSE(WrapImageMemory(&image, 4, 16, 4, 24, 0, memory));
     EXPECT_FALSE(WrapImageMemory(&image, 4, 1 << 20, 1 << 13, 24, PixelFormats::None, memory));
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
-    EXPECT_EQ(image.pixels, memory);  // failures change nothing
+    EXPECT_EQ(image.pixels, memory); // failures change nothing
     EXPECT_EQ(image.width, 4);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ImageTest, CopyToAndCloneDuplicateBuffers)
 
     C_Image copy;
     copy.bottomUp = 0;
-    ASSERT_TRUE(CreateImage(&copy, 50, 50, 24, PixelFormats::None));  // released by the copy
+    ASSERT_TRUE(CreateImage(&copy, 50, 50, 24, PixelFormats::None)); // released by the copy
     ASSERT_TRUE(source.CopyTo(&copy));
     EXPECT_NE(copy.pixels, source.pixels);
     EXPECT_NE(copy.palette, source.palette);
@@ -247,7 +247,7 @@ TEST_F(ImageTest, CopyToAndCloneDuplicateBuffers)
     EXPECT_EQ(copy.paletteBytes, 1024u);
     EXPECT_EQ(copy.paletteFormat, PixelFormats::Argb8888);
     EXPECT_EQ(copy.paletteEntryBits, 32u);
-    EXPECT_EQ(copy.bottomUp, 0);  // the destination's flag stays
+    EXPECT_EQ(copy.bottomUp, 0); // the destination's flag stays
     EXPECT_EQ(MemoryStats.total, memoryBefore + 2 * (15 + 1024));
 
     C_Object* clone = source.Clone();
@@ -344,7 +344,7 @@ TEST_F(ImageTest, SaveLoadKeepsPaletteAndPaddedPitch)
         indexed.palette[i] = std::uint8_t(255 - i);
     bytes = SaveToBytes(indexed);
     ASSERT_EQ(bytes.size(), HeaderEnd + 8 + 768 + 4);
-    ASSERT_TRUE(LoadFromBytes(loaded, bytes));  // over an image that had pixels
+    ASSERT_TRUE(LoadFromBytes(loaded, bytes)); // over an image that had pixels
     EXPECT_EQ(loaded.paletteBytes, 768u);
     EXPECT_EQ(loaded.paletteFormat, PixelFormats::Rgb888);
     EXPECT_EQ(loaded.paletteEntryBits, 24u);
@@ -381,7 +381,7 @@ TEST_F(ImageTest, OtherVersionLoadsEmpty)
     EXPECT_TRUE(LoadFromBytes(loaded, bytes));
     ExpectEmpty(loaded);
 
-    bytes[0] = 9;  // not the image class id
+    bytes[0] = 9; // not the image class id
     ErrorState = {};
     EXPECT_FALSE(LoadFromBytes(loaded, bytes));
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
@@ -393,7 +393,7 @@ TEST_F(ImageTest, OtherVersionLoadsEmpty)
 TEST_F(ImageTest, BadPayloadsFailCleanly)
 {
     C_Image image;
-    ASSERT_TRUE(CreateImage(&image, 4, 3, 24, PixelFormats::None));  // pitch 16, 48 bytes
+    ASSERT_TRUE(CreateImage(&image, 4, 3, 24, PixelFormats::None)); // pitch 16, 48 bytes
     FillPattern(image);
     const Bytes good = SaveToBytes(image);
     C_Image paletted;
@@ -404,7 +404,7 @@ TEST_F(ImageTest, BadPayloadsFailCleanly)
     ASSERT_TRUE(CreateImage(&wide, 4, 3, 22, PixelFormats::None));
     const Bytes goodWide = SaveToBytes(wide);
     C_Image bits;
-    ASSERT_TRUE(CreateImage(&bits, 16, 2, 5, PixelFormats::None));  // pitch 2
+    ASSERT_TRUE(CreateImage(&bits, 16, 2, 5, PixelFormats::None)); // pitch 2
     const Bytes goodBits = SaveToBytes(bits);
 
     struct Case {
@@ -412,7 +412,7 @@ TEST_F(ImageTest, BadPayloadsFailCleanly)
         const Bytes* base;
         std::size_t at;
         std::uint32_t value;
-        std::size_t keep;  // bytes kept of the payload; 0 keeps all
+        std::size_t keep; // bytes kept of the payload; 0 keeps all
         std::size_t at2 = 0;
         std::uint32_t value2 = 0;
     } cases[] = {
@@ -462,4 +462,4 @@ TEST_F(ImageTest, BadPayloadsFailCleanly)
     EXPECT_EQ(loaded.paletteFormat, PixelFormats::None);
 }
 
-}  // namespace
+} // namespace

@@ -142,4 +142,4 @@ TEST(PixelFormatTest, NoFormatAndUnknownValues)
     }
 }
 
-}  // namespace
+} // namespace

@@ -42,4 +42,4 @@ TEST_F(DisplayModeTest, AnUnreadableModeShowsItsMessageBoxAndFails)
     EXPECT_TRUE(PumpMessage()) << "no quit message";
 }
 
-}  // namespace
+} // namespace

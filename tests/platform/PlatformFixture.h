@@ -18,8 +18,7 @@ inline std::vector<std::string>& CallLog()
     return log;
 }
 
-template <typename... Arguments>
-void LogCall(const char* format, Arguments... arguments)
+template <typename... Arguments> void LogCall(const char* format, Arguments... arguments)
 {
     char line[128];
     std::snprintf(line, sizeof line, format, arguments...);

@@ -75,7 +75,7 @@ TEST_F(ThreadTest, AThreadIsSavedAsItsClassIdAlone)
 
 TEST_F(ThreadTest, EntryZeroRunsOnAThreadOfItsOwnAndStartThreadsWaitsForIt)
 {
-    StartThreads();  // no table yet: nothing happens
+    StartThreads(); // no table yet: nothing happens
     ASSERT_TRUE(RegisterThread(MainEntry));
     StartThreads();
     EXPECT_EQ(EntryRuns, 1);
@@ -92,10 +92,10 @@ TEST_F(ThreadTest, TheOtherEntriesStaySuspendedAndANinthIsRefused)
         ASSERT_TRUE(RegisterThread(NeverRuns));
     EXPECT_FALSE(RegisterThread(NeverRuns));
     EXPECT_EQ(GetThreadTable()->count, 8u);
-    StartThreads();  // returns although seven entries never ran
+    StartThreads(); // returns although seven entries never ran
     EXPECT_EQ(EntryRuns, 1);
     for (std::uint32_t i = 1; i < 8; ++i)
         EXPECT_EQ(GetThreadExitCode(i), 0);
 }
 
-}  // namespace
+} // namespace

@@ -60,4 +60,4 @@ TEST_F(TimerTest, SleepMovesTheVirtualClock)
     EXPECT_NEAR(GetTimeSeconds() - before, 0.25, 1e-9);
 }
 
-}  // namespace
+} // namespace

@@ -10,20 +10,25 @@
 namespace {
 
 // Every callback logs its bank, its event and its arguments.
-template <char Bank>
-struct Recorder {
+template <char Bank> struct Recorder {
     static void Activate(C_Window*) { LogCall("%c activate", Bank); }
     static void Deactivate(C_Window*) { LogCall("%c deactivate", Bank); }
     static void ButtonNumberUp(C_Window*, std::int32_t b) { LogCall("%c number-up %d", Bank, b); }
     static void DoubleClick(C_Window*, std::int32_t b) { LogCall("%c double %d", Bank, b); }
     static void Focus(C_Window* w) { LogCall("%c focus %d", Bank, w->focus); }
     static void FocusLost(C_Window* w) { LogCall("%c focus-lost %d", Bank, w->focus); }
-    static void KeyDown(C_Window*, std::int32_t c, std::int32_t k) { LogCall("%c down %d %d", Bank, c, k); }
-    static void KeyUp(C_Window*, std::int32_t c, std::int32_t k) { LogCall("%c up %d %d", Bank, c, k); }
+    static void KeyDown(C_Window*, std::int32_t c, std::int32_t k)
+    {
+        LogCall("%c down %d %d", Bank, c, k);
+    }
+    static void KeyUp(C_Window*, std::int32_t c, std::int32_t k)
+    {
+        LogCall("%c up %d %d", Bank, c, k);
+    }
     static void Create(C_Window*) { LogCall("%c create", Bank); }
     static void Destroy(C_Window*) { LogCall("%c destroy", Bank); }
-    static void ButtonDown(C_Window*, std::int32_t l, std::int32_t m, std::int32_t r, std::int32_t x,
-                           std::int32_t y)
+    static void ButtonDown(C_Window*, std::int32_t l, std::int32_t m, std::int32_t r,
+                           std::int32_t x, std::int32_t y)
     {
         LogCall("%c press %d%d%d %d,%d", Bank, l, m, r, x, y);
     }
@@ -43,12 +48,15 @@ struct Recorder {
         LogCall("%c timer %d%d%d %d,%d", Bank, l, m, r, x, y);
     }
     static void SizeLate(C_Window*) { LogCall("%c size-late", Bank); }
-    static void SizeEarly(C_Window* w) { LogCall("%c size-early %g", Bank, double(w->target.area.x2 - w->target.area.x1)); }
+    static void SizeEarly(C_Window* w)
+    {
+        LogCall("%c size-early %g", Bank, double(w->target.area.x2 - w->target.area.x1));
+    }
     static void Close(C_Window*) { LogCall("%c close", Bank); }
 
     static WindowCallbackBank Bank17()
     {
-        return {Activate, Deactivate, ButtonNumberUp, DoubleClick, Focus,     FocusLost,
+        return {Activate, Deactivate, ButtonNumberUp, DoubleClick, Focus,      FocusLost,
                 KeyDown,  KeyUp,      Create,         Destroy,     ButtonDown, MouseMove,
                 ButtonUp, Timer,      SizeLate,       SizeEarly,   Close};
     }
@@ -81,7 +89,7 @@ TEST_F(WindowProcedureTest, EveryEventCallsTheDesktopBankFirstThenTheApplication
 {
     backend->InjectActivate(handle, 0);
     backend->InjectActivate(handle, 1);
-    backend->InjectActivate(handle, 2);  // activation by a click calls nothing
+    backend->InjectActivate(handle, 2); // activation by a click calls nothing
     backend->InjectFocus(handle, false);
     backend->InjectFocus(handle, true);
     backend->InjectKeyStroke(VirtualKeys::Escape);
@@ -91,10 +99,10 @@ TEST_F(WindowProcedureTest, EveryEventCallsTheDesktopBankFirstThenTheApplication
     doubleClick.button = 3;
     backend->InjectMessage(doubleClick);
     PumpAll();
-    EXPECT_EQ(CallLog(), (Log{"D deactivate", "A deactivate", "D activate", "A activate",
-                              "D focus-lost 1", "A focus-lost 1", "D focus 0", "A focus 0",
-                              "D down 27 27", "A down 27 27", "D up 27 27", "A up 27 27",
-                              "D double 3", "A double 3"}));
+    EXPECT_EQ(CallLog(),
+              (Log{"D deactivate", "A deactivate", "D activate", "A activate", "D focus-lost 1",
+                   "A focus-lost 1", "D focus 0", "A focus 0", "D down 27 27", "A down 27 27",
+                   "D up 27 27", "A up 27 27", "D double 3", "A double 3"}));
     EXPECT_EQ(window.focus, 1);
     EXPECT_EQ(window.target.focus, 1);
 }
@@ -123,8 +131,9 @@ TEST_F(WindowProcedureTest, SizeReadsTheAreaBackThenCallsHooksAndCallbacksInOrde
     window.target.paintHook = PaintHook;
     backend->InjectResize(handle, 500, 300);
     PumpAll();
-    EXPECT_EQ(CallLog(), (Log{"D size-early 500", "A size-early 500", "resize-hook", "D size-late",
-                              "A size-late", "paint-hook"}));
+    EXPECT_EQ(CallLog(),
+              (Log{"D size-early 500", "A size-early 500", "resize-hook", "D size-late",
+                   "A size-late", "paint-hook"}));
     EXPECT_EQ(window.target.area.y2 - window.target.area.y1, 300);
 }
 
@@ -145,18 +154,19 @@ TEST_F(WindowProcedureTest, PressCapturesUntilTheLastButtonIsReleased)
     backend->InjectMouseMove(handle, -7, 300);
     backend->InjectButton(handle, 3, false, -8, 301);
     PumpAll();
-    EXPECT_EQ(CallLog(), (Log{"D press 100 10,20", "A press 100 10,20", "D press 101 11,21",
-                              "A press 101 11,21", "D release 100 -5,400", "A release 100 -5,400",
-                              "D number-up 1", "A number-up 1", "D move 001 -7,300",
-                              "A move 001 -7,300", "D release 001 -8,301", "A release 001 -8,301",
-                              "D number-up 3", "A number-up 3"}));
+    EXPECT_EQ(
+        CallLog(),
+        (Log{"D press 100 10,20", "A press 100 10,20", "D press 101 11,21", "A press 101 11,21",
+             "D release 100 -5,400", "A release 100 -5,400", "D number-up 1", "A number-up 1",
+             "D move 001 -7,300", "A move 001 -7,300", "D release 001 -8,301",
+             "A release 001 -8,301", "D number-up 3", "A number-up 3"}));
     EXPECT_EQ(window.capture, 0.0f);
     EXPECT_EQ(backend->GetCapture(), 0u);
 }
 
 TEST_F(WindowProcedureTest, MovesWithAButtonHeldFromOutsideReportNothing)
 {
-    backend->InjectButton(handle, 1, true, -10, -10);  // pressed outside: no message
+    backend->InjectButton(handle, 1, true, -10, -10); // pressed outside: no message
     backend->InjectMouseMove(handle, 30, 40);
     PumpAll();
     EXPECT_TRUE(CallLog().empty());
@@ -185,8 +195,9 @@ TEST_F(WindowProcedureTest, ConsecutiveMovesArriveAsOneWithTheLastPosition)
     backend->InjectButton(handle, 1, true, 4, 4);
     backend->InjectMouseMove(handle, 5, 5);
     EXPECT_EQ(PumpAll(), 3);
-    EXPECT_EQ(CallLog(), (Log{"D move 000 3,3", "A move 000 3,3", "D press 100 4,4",
-                              "A press 100 4,4", "D move 100 5,5", "A move 100 5,5"}));
+    EXPECT_EQ(CallLog(),
+              (Log{"D move 000 3,3", "A move 000 3,3", "D press 100 4,4", "A press 100 4,4",
+                   "D move 100 5,5", "A move 100 5,5"}));
 }
 
 TEST_F(WindowProcedureTest, AQuickSecondClickArrivesAsAnOrdinaryPress)
@@ -197,8 +208,9 @@ TEST_F(WindowProcedureTest, AQuickSecondClickArrivesAsAnOrdinaryPress)
     }
     PumpAll();
     EXPECT_EQ(std::count(CallLog().begin(), CallLog().end(), "A press 100 7,8"), 2);
-    EXPECT_EQ(std::count_if(CallLog().begin(), CallLog().end(),
-                            [](const std::string& call) { return call.find("double") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  CallLog().begin(), CallLog().end(),
+                  [](const std::string& call) { return call.find("double") != std::string::npos; }),
               0);
 }
 
@@ -211,7 +223,7 @@ TEST_F(WindowProcedureTest, AMoveSetsTheWindowCursor)
 
     SetCursorShape(CursorNumbers::Wait);
     EXPECT_EQ(backend->Cursor(), CursorShape::Wait);
-    SetCursorShape(63);  // not a cursor number
+    SetCursorShape(63); // not a cursor number
     SetCursorShape(78);
     EXPECT_EQ(backend->Cursor(), CursorShape::Wait);
 }
@@ -219,8 +231,8 @@ TEST_F(WindowProcedureTest, AMoveSetsTheWindowCursor)
 struct KeyCase {
     std::int32_t virtualKey;
     bool shift;
-    std::int32_t down;  // character given to OnKeyDown
-    std::int32_t up;    // character given to OnKeyUp
+    std::int32_t down; // character given to OnKeyDown
+    std::int32_t up; // character given to OnKeyUp
 };
 
 TEST_F(WindowProcedureTest, KeysCarryTheirTranslatedCharacterAndCode)
@@ -282,10 +294,11 @@ TEST_F(WindowProcedureTest, TimerTicksOnlyWhenNothingElseWaitsAndOneAtATime)
     backend->AdvanceMilliseconds(5);
     ASSERT_TRUE(PumpMessage());
     EXPECT_EQ(CallLog(), (Log{"D move 000 50,60", "A move 000 50,60"}));
-    ASSERT_TRUE(PumpMessage());  // the queue is empty: the timer's turn
-    ASSERT_TRUE(PumpMessage());  // five periods went by, but one tick was pending
-    EXPECT_EQ(CallLog(), (Log{"D move 000 50,60", "A move 000 50,60", "D timer 000 50,60",
-                              "A timer 000 50,60"}));
+    ASSERT_TRUE(PumpMessage()); // the queue is empty: the timer's turn
+    ASSERT_TRUE(PumpMessage()); // five periods went by, but one tick was pending
+    EXPECT_EQ(
+        CallLog(),
+        (Log{"D move 000 50,60", "A move 000 50,60", "D timer 000 50,60", "A timer 000 50,60"}));
     backend->AdvanceMilliseconds(1);
     ASSERT_TRUE(PumpMessage());
     EXPECT_EQ(CallLog().size(), 6u);
@@ -339,4 +352,4 @@ TEST_F(WindowProcedureTest, ClientRectOnScreenIsTheClientAreaMovedToItsScreenPla
     EXPECT_EQ(client, (PlatformRect{8, 31, 328, 271}));
 }
 
-}  // namespace
+} // namespace

@@ -54,12 +54,12 @@ TEST_F(WindowTest, ComputeScreenRectPlacesByTheAnchorsOnTheScreen)
 {
     // The screen is 1280 x 1024.
     const PlacementCase cases[] = {
-        {Rect(-320, -240, 640, 480, 0x22, 0x33), 320, 272, 960, 752},  // centred
-        {Rect(0, 0, 640, 480, 0x22, 0x33), 640, 512, 1280, 992},       // corner at the centre
+        {Rect(-320, -240, 640, 480, 0x22, 0x33), 320, 272, 960, 752}, // centred
+        {Rect(0, 0, 640, 480, 0x22, 0x33), 640, 512, 1280, 992}, // corner at the centre
         {Rect(0, 0, 800, 600), 0, 0, 800, 600},
-        {Rect(10, 20, 30, 40, 0x11, 0x11), 1270, 1004, 1250, 984},  // measured inwards
+        {Rect(10, 20, 30, 40, 0x11, 0x11), 1270, 1004, 1250, 984}, // measured inwards
         {Rect(10, 20, 5, 6, 0x02, 0x20), 650, 20, 5, 518},
-        {Rect(10, 20, 30, 40, 0x44, 0x44), 10, 20, 30, 40},  // other codes keep the values
+        {Rect(10, 20, 30, 40, 0x44, 0x44), 10, 20, 30, 40}, // other codes keep the values
     };
     for (const PlacementCase& c : cases) {
         C_Window window;
@@ -104,7 +104,7 @@ TEST_F(WindowTest, StyleFlagsReachTheWindow)
     window.enabled = 0;
     OpenWindow(window, 200, 100);
     WindowHandle handle = window.platform.window;
-    EXPECT_EQ(backend->GetWindowStyle(handle), 0x86000000u);  // pop-up, no frame
+    EXPECT_EQ(backend->GetWindowStyle(handle), 0x86000000u); // pop-up, no frame
     EXPECT_EQ(backend->GetClientRect(handle), (PlatformRect{0, 0, 200, 100}));
     EXPECT_TRUE(backend->IsTopmost(handle));
     EXPECT_FALSE(backend->IsEnabled(handle));
@@ -128,7 +128,7 @@ TEST_F(WindowTest, UpdateBeforeOpenDoesNothingAndOpenAppliesTheLatestValues)
     EXPECT_EQ(backend->WindowTitle(window.platform.window), "second");
 
     window.title.Assign("third");
-    window.Update(99);  // unknown codes do nothing
+    window.Update(99); // unknown codes do nothing
     EXPECT_EQ(backend->WindowTitle(window.platform.window), "second");
     window.Update(UpdateCodes::Title);
     EXPECT_EQ(backend->WindowTitle(window.platform.window), "third");
@@ -193,7 +193,10 @@ protected:
         GetSystemColor(window.background, background);
     }
 
-    std::uint32_t Pixel(std::int32_t x, std::int32_t y) { return backend->ClientPixel(handle, x, y); }
+    std::uint32_t Pixel(std::int32_t x, std::int32_t y)
+    {
+        return backend->ClientPixel(handle, x, y);
+    }
 
     C_Window window;
     WindowHandle handle = 0;
@@ -208,7 +211,8 @@ TEST_F(PresentTest, TheImageGoesAtTheOffsetBottomUpAndTheMarginsTakeTheBackgroun
     // Memory row r holds blue r % 256 and green r / 256; red marks column 0.
     for (std::int32_t r = 0; r < 400; ++r)
         for (std::int32_t c = 0; c < 600; ++c) {
-            std::uint32_t value = 0xFF000000u | (c == 0 ? 0xFF0000u : 0u) | ((r / 256) << 8) | (r % 256);
+            std::uint32_t value =
+                0xFF000000u | (c == 0 ? 0xFF0000u : 0u) | ((r / 256) << 8) | (r % 256);
             std::memcpy(image.pixels + r * image.pitch + c * 4, &value, 4);
         }
     PresentImage(&image, &window, C_Vector2D(100, 100));
@@ -226,7 +230,7 @@ TEST_F(PresentTest, TheImageGoesAtTheOffsetBottomUpAndTheMarginsTakeTheBackgroun
         for (std::int32_t x = 0; x < 800; ++x) {
             std::uint32_t expected = margin;
             if (x >= 100 && x < 700 && y >= 100 && y < 500) {
-                std::int32_t r = 399 - (y - 100);  // the lowest screen row is memory row 0
+                std::int32_t r = 399 - (y - 100); // the lowest screen row is memory row 0
                 expected = (x == 100 ? 0xFF0000u : 0u) | ((r / 256) << 8) | (r % 256);
             }
             wrong += pixels[y * 800 + x] != expected;
@@ -246,18 +250,18 @@ TEST_F(PresentTest, AnImageLargerThanTheClientAreaIsClippedAndNegativeOffsetsWor
 
 struct FormatCase {
     PixelFormat format;
-    std::uint8_t bytes[4];  // one pixel as stored
-    std::uint32_t shown;    // 0x00RRGGBB on the screen
+    std::uint8_t bytes[4]; // one pixel as stored
+    std::uint32_t shown; // 0x00RRGGBB on the screen
 };
 
 TEST_F(PresentTest, SixteenTwentyFourAndThirtyTwoBitImagesShowTheirColours)
 {
     const FormatCase cases[] = {
-        {PixelFormats::Rgb565, {0x00, 0xF8}, 0xFF0000},          // red 31
-        {PixelFormats::Rgb565, {0xE0, 0x07}, 0x00FF00},          // green 63
-        {13, {0x1F, 0x00}, 0x0000FF},                            // x5-5-5 blue
-        {PixelFormats::Rgb888, {0x30, 0x20, 0x10}, 0x102030},    // blue, green, red bytes
-        {36, {0x30, 0x20, 0x10}, 0x302010},                      // red, green, blue bytes
+        {PixelFormats::Rgb565, {0x00, 0xF8}, 0xFF0000}, // red 31
+        {PixelFormats::Rgb565, {0xE0, 0x07}, 0x00FF00}, // green 63
+        {13, {0x1F, 0x00}, 0x0000FF}, // x5-5-5 blue
+        {PixelFormats::Rgb888, {0x30, 0x20, 0x10}, 0x102030}, // blue, green, red bytes
+        {36, {0x30, 0x20, 0x10}, 0x302010}, // red, green, blue bytes
         {PixelFormats::Argb8888, {0x03, 0x02, 0x01, 0x00}, 0x010203},
         {PixelFormats::Rgba8888, {0x00, 0x03, 0x02, 0x01}, 0x010203},
     };
@@ -266,7 +270,8 @@ TEST_F(PresentTest, SixteenTwentyFourAndThirtyTwoBitImagesShowTheirColours)
         C_Image image;
         ASSERT_TRUE(CreateImage(&image, 3, 2, c.format, PixelFormats::None));
         for (std::int32_t i = 0; i < 6; ++i)
-            std::memcpy(image.pixels + i * (image.bitsPerPixel / 8), c.bytes, image.bitsPerPixel / 8);
+            std::memcpy(image.pixels + i * (image.bitsPerPixel / 8), c.bytes,
+                        image.bitsPerPixel / 8);
         PresentImage(&image, &window, C_Vector2D(10, 10));
         EXPECT_EQ(Pixel(10, 10), c.shown) << "format " << c.format;
         EXPECT_EQ(Pixel(12, 11), c.shown) << "format " << c.format;
@@ -300,7 +305,7 @@ TEST_F(PresentTest, AnEmptyImageDropsTheEarlierFramesPixels)
     C_Image empty;
     PresentImage(&empty, &window, C_Vector2D(0, 0));
     EXPECT_EQ(window.presentation.pixels, nullptr);
-    window.Update(UpdateCodes::Present);  // must not read the deleted pixels
+    window.Update(UpdateCodes::Present); // must not read the deleted pixels
     EXPECT_EQ(Pixel(0, 0), Rgb32(background));
 }
 
@@ -344,8 +349,9 @@ TEST_F(RegionTest, RunsOfOpaquePixelsBecomeRectanglesOffsetByTheRegionRect)
     const std::vector<PlatformRect>* region = backend->WindowRegion(window.platform.window);
     ASSERT_NE(region, nullptr);
     // Rows ending in 255 reach the row's right end.
-    EXPECT_EQ(*region, (std::vector<PlatformRect>{
-                           {5, 7, 7, 8}, {9, 7, 10, 8}, {11, 7, 13, 8}, {8, 9, 13, 10}}));
+    EXPECT_EQ(
+        *region,
+        (std::vector<PlatformRect>{{5, 7, 7, 8}, {9, 7, 10, 8}, {11, 7, 13, 8}, {8, 9, 13, 10}}));
     EXPECT_NE(backend->GetWindowProperty(window.platform.window, "region"), nullptr);
 }
 
@@ -379,14 +385,20 @@ TEST(SystemColor, NumbersMapToTheSystemColourTableAndOthersToBlack)
 {
     struct Case {
         std::uint32_t number;
-        int index;  // -1: black
+        int index; // -1: black
     };
-    const Case cases[] = {{0, SystemColorIndices::DarkShadow3D}, {2, SystemColorIndices::Face3D},
-                          {6, SystemColorIndices::Highlight3D},  {13, SystemColorIndices::Background},
-                          {23, SystemColorIndices::InfoBackground}, {24, SystemColorIndices::InfoText},
-                          {27, SystemColorIndices::ScrollBar},   {28, -1},
-                          {29, -1},                              {32, SystemColorIndices::WindowText},
-                          {33, -1},                              {0xFFFFFFFF, -1}};
+    const Case cases[] = {{0, SystemColorIndices::DarkShadow3D},
+                          {2, SystemColorIndices::Face3D},
+                          {6, SystemColorIndices::Highlight3D},
+                          {13, SystemColorIndices::Background},
+                          {23, SystemColorIndices::InfoBackground},
+                          {24, SystemColorIndices::InfoText},
+                          {27, SystemColorIndices::ScrollBar},
+                          {28, -1},
+                          {29, -1},
+                          {32, SystemColorIndices::WindowText},
+                          {33, -1},
+                          {0xFFFFFFFF, -1}};
     for (const Case& c : cases) {
         C_Color color(0.5f, 0.5f, 0.5f, 0.0f);
         EXPECT_TRUE(GetSystemColor(c.number, color));
@@ -398,4 +410,4 @@ TEST(SystemColor, NumbersMapToTheSystemColourTableAndOthersToBlack)
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,12 +13,12 @@ namespace {
 struct CircleRasterTest : ::testing::Test {
     std::unique_ptr<C_Surface> target{NewTargetSurface(40, 30, PixelFormats::Argb8888, true)};
     C_Image& image() { return *target->FindImage(1); }
-    PixelSet Circle(float x, float y, float r, std::uint8_t filled, const C_Rect* viewport = nullptr,
-                    const C_Rect* clip = nullptr)
+    PixelSet Circle(float x, float y, float r, std::uint8_t filled,
+                    const C_Rect* viewport = nullptr, const C_Rect* clip = nullptr)
     {
         std::memset(image().pixels, 0, image().pixelBytes);
-        EXPECT_TRUE(RasterCircle(target.get(), C_Circle(C_Vector2D(x, y), r), White, viewport,
-                                 clip, filled));
+        EXPECT_TRUE(RasterCircle(target.get(), C_Circle(C_Vector2D(x, y), r), White, viewport, clip,
+                                 filled));
         return ChangedPixels(image());
     }
 };
@@ -47,14 +47,15 @@ TEST_F(CircleRasterTest, OutlineOfRadiusThree)
         }
     EXPECT_EQ(expected.size(), 16u);
     EXPECT_EQ(Circle(10, 10, 3, 0), expected);
-    EXPECT_EQ(Circle(10, 10, 3, 2), expected);  // only 1 fills
+    EXPECT_EQ(Circle(10, 10, 3, 2), expected); // only 1 fills
     EXPECT_EQ(Circle(10.9f, 10.9f, 3.9f, 0), expected);
     EXPECT_TRUE(ChangedPixels(*target->FindImage(2)).empty());
 }
 
 TEST_F(CircleRasterTest, FilledCircleSpans)
 {
-    const PixelSet radius3 = Rows(7, {{9, 11}, {8, 12}, {7, 13}, {7, 13}, {7, 13}, {8, 12}, {9, 11}});
+    const PixelSet radius3 =
+        Rows(7, {{9, 11}, {8, 12}, {7, 13}, {7, 13}, {7, 13}, {8, 12}, {9, 11}});
     EXPECT_EQ(Circle(10, 10, 3, 1), radius3);
     EXPECT_EQ(Circle(10, 10, 0, 1), (PixelSet{{10, 10}}));
     EXPECT_EQ(Circle(10, 10, 0, 0), (PixelSet{{10, 10}}));
@@ -84,4 +85,4 @@ TEST_F(CircleRasterTest, SpanTableStaysWithinTheImageRows)
     EXPECT_LE(Spans.bottom, 29);
 }
 
-}  // namespace
+} // namespace

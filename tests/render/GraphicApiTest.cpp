@@ -33,8 +33,8 @@ protected:
 
     // SetMode, SetPlacement, Attach and Start for a root API.
     void StartRoot(std::uint32_t w = 512, std::uint32_t h = 512, std::uint8_t secondary = 0,
-                   std::uint32_t follow = 0, std::uint8_t aspect = 0, std::uint8_t windowAnchor = 0x22,
-                   std::uint8_t imageAnchor = 0x22)
+                   std::uint32_t follow = 0, std::uint8_t aspect = 0,
+                   std::uint8_t windowAnchor = 0x22, std::uint8_t imageAnchor = 0x22)
     {
         api->SetMode(w, h, 32, secondary, follow, aspect);
         api->SetPlacement(windowAnchor, imageAnchor, 0);
@@ -67,7 +67,7 @@ const C_Rect Unit = AbsoluteRect(0, 0, 1, 1);
 TEST_F(GraphicApiTest, StateMachineIgnoresCallsInTheWrongState)
 {
     EXPECT_EQ(api->GetState(), ApiStates::Created);
-    api->Start();  // not attached: nothing
+    api->Start(); // not attached: nothing
     EXPECT_EQ(api->GetState(), ApiStates::Created);
     EXPECT_EQ(api->GetSurface(), nullptr);
     EXPECT_EQ(api->HasFocus(), 0);
@@ -79,13 +79,13 @@ TEST_F(GraphicApiTest, StateMachineIgnoresCallsInTheWrongState)
     EXPECT_EQ(window->api, api.get());
     EXPECT_EQ(window->target.resizeHook, &ResizeApiTarget);
     EXPECT_EQ(window->target.paintHook, &PaintApiTarget);
-    api->SetMode(8, 8, 32, 1, 0, 0);  // ignored after Attach
+    api->SetMode(8, 8, 32, 1, 0, 0); // ignored after Attach
     api->SetPlacement(0, 0, 1);
     RenderTarget other;
     api->Attach(&other);
     EXPECT_EQ(api->target, &window->target);
     EXPECT_EQ(api->windowAnchor, 0x22);
-    api->BeginFrame();  // not started
+    api->BeginFrame(); // not started
     EXPECT_EQ(api->GetState(), ApiStates::Attached);
 
     api->Start();
@@ -109,7 +109,7 @@ TEST_F(GraphicApiTest, StateMachineIgnoresCallsInTheWrongState)
     EXPECT_EQ(api->GetState(), ApiStates::InFrame);
     EXPECT_TRUE(api->FillRect(Unit, White, 1, 1.0f, 0));
     EXPECT_EQ(FramePixel(*api, 0, 0), 0xFFFFFFFFu);
-    api->BeginFrame();  // already in a frame
+    api->BeginFrame(); // already in a frame
     EXPECT_EQ(api->GetState(), ApiStates::InFrame);
     api->EndFrame();
     EXPECT_EQ(api->GetState(), ApiStates::Started);
@@ -157,7 +157,7 @@ TEST_F(GraphicApiTest, RenderRunsTheFrameCallbackOnlyWhenStarted)
     api->Attach(&window->target);
     api->Render();
     EXPECT_EQ(frames, 0);
-    api->Start();  // the resize handler renders once
+    api->Start(); // the resize handler renders once
     EXPECT_EQ(frames, 1);
     api->Render();
     EXPECT_EQ(frames, 2);
@@ -172,7 +172,7 @@ TEST_F(GraphicApiTest, PresentPlacesTheFrameByTheAnchors)
         float x, y;
     };
     const Case cases[] = {
-        {0x22, 0x22, 144, 44}, {0x00, 0x00, 0, 0}, {0x11, 0x11, 288, 88},
+        {0x22, 0x22, 144, 44},  {0x00, 0x00, 0, 0},       {0x11, 0x11, 288, 88},
         {0x11, 0x00, 800, 600}, {0x00, 0x11, -512, -512}, {0x33, 0x02, -256, 0},
     };
     for (const Case& c : cases) {
@@ -213,7 +213,9 @@ TEST_F(GraphicApiTest, ResizeFollowsTheWindowAndKeepsTheAspect)
         int clientWidth, clientHeight, width, height;
     };
     const Case cases[] = {
-        {1, 1000, 400, 800, 400}, {1, 600, 400, 600, 300}, {0, 600, 400, 600, 400},
+        {1, 1000, 400, 800, 400},
+        {1, 600, 400, 600, 300},
+        {0, 600, 400, 600, 400},
         {0, 1000, 300, 1000, 300},
     };
     for (const Case& c : cases) {
@@ -223,7 +225,8 @@ TEST_F(GraphicApiTest, ResizeFollowsTheWindowAndKeepsTheAspect)
         PumpAll();
         ASSERT_EQ(window->target.area.x2 - window->target.area.x1, float(c.clientWidth));
         C_Surface* surface = api->GetSurface();
-        EXPECT_EQ(surface->FindImage(1)->width, c.width) << c.clientWidth << " " << int(c.keepAspect);
+        EXPECT_EQ(surface->FindImage(1)->width, c.width)
+            << c.clientWidth << " " << int(c.keepAspect);
         EXPECT_EQ(surface->FindImage(1)->height, c.height);
         EXPECT_EQ(surface->FindImage(1)->bottomUp, 1);
         EXPECT_EQ(surface->FindImage(2)->width, c.width);
@@ -252,8 +255,8 @@ TEST_F(GraphicApiTest, WindowViewportAndClip)
 
     api->SetViewport(C_Rect(10, 20, 110, 120, 0x11, 0, C_Vector2D()));
     EXPECT_EQ(api->effectiveViewport.x1, 10);
-    EXPECT_EQ(api->effectiveViewport.anchor1, 0x11);  // a copy of every field
-    EXPECT_EQ(api->effectiveClip.x1, 0);               // a viewport change leaves the clip
+    EXPECT_EQ(api->effectiveViewport.anchor1, 0x11); // a copy of every field
+    EXPECT_EQ(api->effectiveClip.x1, 0); // a viewport change leaves the clip
     api->SetClip(AbsoluteRect(0, 0, 50, 60));
     EXPECT_EQ(api->effectiveClip.x2, 50);
     api->GetViewport(&rect);
@@ -303,7 +306,7 @@ TEST_F(GraphicApiTest, RegionViewportsAndClipsNest)
     outer.api.BeginFrame();
     EXPECT_EQ(outer.api.effectiveViewport.x1, 100);
     EXPECT_EQ(outer.api.effectiveViewport.y2, 250);
-    EXPECT_EQ(outer.api.effectiveClip.x2, 200);  // narrowed by the parent's clip
+    EXPECT_EQ(outer.api.effectiveClip.x2, 200); // narrowed by the parent's clip
     EXPECT_EQ(outer.api.effectiveClip.y1, 50);
 
     Region inner(&outer.api, 10, 20, 150, 120);
@@ -360,7 +363,7 @@ TEST_F(GraphicApiTest, ChildDrawsThroughItsRootAndLeavesItWithoutViewportOrClip)
     EXPECT_EQ(FramePixel(*api, 10, 10), 0xFF000000u);
 
     api->SetViewport(AbsoluteRect(1, 1, 2, 2));
-    region.api.EndFrame();  // resets the root's viewport and clip
+    region.api.EndFrame(); // resets the root's viewport and clip
     EXPECT_EQ(api->viewport, nullptr);
     EXPECT_EQ(region.api.GetState(), ApiStates::Started);
     api->EndFrame();
@@ -376,7 +379,7 @@ TEST_F(GraphicApiTest, DeviceCopiesAreMadeRefreshedAndReleased)
     C_GraphicApi& drawer = *api;
     auto surface = std::make_unique<C_Surface>();
     C_Image* colour = NewImage(3, 2, PixelFormats::Rgb888);
-    colour->pixels[0] = 0x56;  // blue, green, red of pixel (0, 0)
+    colour->pixels[0] = 0x56; // blue, green, red of pixel (0, 0)
     colour->pixels[1] = 0x34;
     colour->pixels[2] = 0x12;
     surface->SetChannelImage(colour, 1);
@@ -398,7 +401,7 @@ TEST_F(GraphicApiTest, DeviceCopiesAreMadeRefreshedAndReleased)
     EXPECT_EQ(copy1->width, 3);
     EXPECT_EQ(PixelAt(*copy1, 0, 0) & 0xFFFFFF, 0x123456u);
     EXPECT_EQ(copy2->format, PixelFormats::Grey8);
-    EXPECT_EQ(copy3->pixels, nullptr);  // other ids get an empty copy
+    EXPECT_EQ(copy3->pixels, nullptr); // other ids get an empty copy
 
     // Preparing again converts into the same copies.
     colour->pixels[2] = 0x99;
@@ -406,7 +409,7 @@ TEST_F(GraphicApiTest, DeviceCopiesAreMadeRefreshedAndReleased)
     EXPECT_EQ(surface->FindChannel(1)->deviceCopy, copy1);
     EXPECT_EQ(PixelAt(*copy1, 0, 0) & 0xFFFFFF, 0x993456u);
 
-    EXPECT_TRUE(drawer.ReleaseResource(surface.get(), 1));  // only all channels release
+    EXPECT_TRUE(drawer.ReleaseResource(surface.get(), 1)); // only all channels release
     EXPECT_EQ(surface->FindChannel(1)->deviceCopy, copy1);
     EXPECT_TRUE(drawer.ReleaseResource(surface.get(), AllChannels));
     EXPECT_EQ(surface->FindChannel(1)->deviceCopy, nullptr);
@@ -424,7 +427,7 @@ TEST_F(GraphicApiTest, ClearAndClearToValueFillTheFrame)
     EXPECT_FALSE(api->Clear(White));
     EXPECT_FALSE(api->ClearToValue(1.0f));
     StartRoot(4, 4);
-    EXPECT_TRUE(api->Clear(White));  // works outside a frame too
+    EXPECT_TRUE(api->Clear(White)); // works outside a frame too
     EXPECT_EQ(FramePixel(*api, 3, 3), 0xFFFFFFFFu);
     EXPECT_TRUE(api->ClearToValue(1.0f));
     EXPECT_EQ(FramePixel(*api, 0, 0), 0xFFFF0000u);
@@ -434,7 +437,7 @@ TEST_F(GraphicApiTest, RedirectSurfaceDrawsElsewhereAndComesBack)
 {
     StartRoot(8, 8);
     C_Surface* own = api->GetSurface();
-    api->RedirectSurface(nullptr);  // nothing set aside: unchanged
+    api->RedirectSurface(nullptr); // nothing set aside: unchanged
     EXPECT_EQ(api->GetSurface(), own);
 
     std::unique_ptr<C_Surface> other(NewTargetSurface(8, 8));
@@ -446,7 +449,7 @@ TEST_F(GraphicApiTest, RedirectSurfaceDrawsElsewhereAndComesBack)
     EXPECT_EQ(PixelAt(*other->FindImage(1), 0, 0), 0xFFFFFFFFu);
     api->RedirectSurface(third.get());
     api->RedirectSurface(nullptr);
-    EXPECT_EQ(api->GetSurface(), own);  // the own surface survives a second redirection
+    EXPECT_EQ(api->GetSurface(), own); // the own surface survives a second redirection
 
     // Stopping while redirected deletes only the API's own surface.
     api->RedirectSurface(other.get());
@@ -470,7 +473,7 @@ TEST_F(GraphicApiTest, FocusAndSpareSlots)
     fresh.SetMode(8, 8, 32, 1, 0, 0);
     fresh.SetPlacement(0, 0, 0);
     fresh.Attach(&window->target);
-    EXPECT_EQ(fresh.Reset(), 0);  // frees nothing: fresh owns nothing yet
+    EXPECT_EQ(fresh.Reset(), 0); // frees nothing: fresh owns nothing yet
     EXPECT_EQ(fresh.GetState(), ApiStates::Created);
     EXPECT_EQ(fresh.windowAnchor, 0x22);
     EXPECT_EQ(fresh.secondaryImage, 0);
@@ -478,4 +481,4 @@ TEST_F(GraphicApiTest, FocusAndSpareSlots)
     window->api = api.get();
 }
 
-}  // namespace
+} // namespace

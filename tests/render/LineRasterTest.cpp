@@ -31,19 +31,18 @@ TEST_F(LineRasterTest, PointsAreBoundedButNotMoved)
         PixelSet expected;
     };
     const Case cases[] = {
-        {-0.5f, 3, nullptr, {}},
-        {0.5f, 3, nullptr, {{0, 3}}},
-        {40, 5, nullptr, {}},   // on the right bound
-        {5, 30, nullptr, {}},   // on the bottom bound
-        {15, 15, &big, {{15, 15}}},
-        {5, 5, &big, {}},
+        {-0.5f, 3, nullptr, {}},    {0.5f, 3, nullptr, {{0, 3}}},
+        {40, 5, nullptr, {}}, // on the right bound
+        {5, 30, nullptr, {}}, // on the bottom bound
+        {15, 15, &big, {{15, 15}}}, {5, 5, &big, {}},
     };
     for (const Case& c : cases) {
         std::memset(image().pixels, 0, image().pixelBytes);
-        EXPECT_TRUE(RasterPoint(target.get(), C_Vector2D(c.x, c.y, 0x22), White, c.viewport, nullptr));
+        EXPECT_TRUE(
+            RasterPoint(target.get(), C_Vector2D(c.x, c.y, 0x22), White, c.viewport, nullptr));
         EXPECT_EQ(ChangedPixels(image()), c.expected) << c.x << "," << c.y;
     }
-    EXPECT_TRUE(ChangedPixels(*target->FindImage(2)).empty());  // coverage untouched
+    EXPECT_TRUE(ChangedPixels(*target->FindImage(2)).empty()); // coverage untouched
 }
 
 TEST_F(LineRasterTest, LinesStartHalfAPixelIn)
@@ -82,4 +81,4 @@ TEST_F(LineRasterTest, LinesAreCutAtTheBounds)
     EXPECT_EQ(Line(-1e9f, 9, 1e9f, 9), BoxPixels(0, 9, 40, 10));
 }
 
-}  // namespace
+} // namespace

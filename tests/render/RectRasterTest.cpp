@@ -5,14 +5,14 @@
 #include <random>
 
 #include "core/ErrorState.h"
-#include "image/ImageFill.h"
 #include "core/Rect.h"
+#include "image/ImageFill.h"
 #include "render/RenderTestSupport.h"
 #include "render/raster/RectRaster.h"
 
 namespace {
 
-constexpr std::uint32_t PackedWhite = 0xFFFFFFFF;  // format 24, alpha byte included
+constexpr std::uint32_t PackedWhite = 0xFFFFFFFF; // format 24, alpha byte included
 
 C_Rect Box(float x1, float y1, float x2, float y2) { return AbsoluteRect(x1, y1, x2, y2); }
 
@@ -35,11 +35,11 @@ TEST_F(RectRasterTest, FilledRectanglesSetExactlyTheirBox)
     };
     const Case cases[] = {
         {Box(10, 10, 20, 20), BoxPixels(10, 10, 20, 20)},
-        {Box(20, 20, 10, 10), BoxPixels(10, 10, 20, 20)},    // corners given the other way
-        {Box(35, 25, 60, 50), BoxPixels(35, 25, 40, 30)},    // cut at the image edge
-        {Box(-5, -5, 2, 3), BoxPixels(0, 0, 2, 3)},          // cut at the origin
-        {Box(50, 50, 60, 60), {}},                           // entirely outside
-        {Box(1.9f, 1.9f, 4.5f, 3.0f), BoxPixels(1, 1, 3, 2)},  // x0 1, n 2; y0 1, m 1
+        {Box(20, 20, 10, 10), BoxPixels(10, 10, 20, 20)}, // corners given the other way
+        {Box(35, 25, 60, 50), BoxPixels(35, 25, 40, 30)}, // cut at the image edge
+        {Box(-5, -5, 2, 3), BoxPixels(0, 0, 2, 3)}, // cut at the origin
+        {Box(50, 50, 60, 60), {}}, // entirely outside
+        {Box(1.9f, 1.9f, 4.5f, 3.0f), BoxPixels(1, 1, 3, 2)}, // x0 1, n 2; y0 1, m 1
     };
     for (const Case& c : cases) {
         std::memset(image().pixels, 0, image().pixelBytes);
@@ -91,9 +91,9 @@ TEST_F(RectRasterTest, OutlineEdgesOutsideTheBoundsAreNotDrawn)
     // The left edge lies left of the image: no left column, and the rows
     // start one column right of the left bound.
     EXPECT_TRUE(Fill(Box(-5, 10, 8, 15), 0));
-    PixelSet expected = BoxPixels(1, 10, 7, 11);    // top row, x 1 .. 6
-    expected.merge(BoxPixels(1, 14, 7, 15));        // bottom row
-    expected.merge(BoxPixels(7, 10, 8, 15));        // right column
+    PixelSet expected = BoxPixels(1, 10, 7, 11); // top row, x 1 .. 6
+    expected.merge(BoxPixels(1, 14, 7, 15)); // bottom row
+    expected.merge(BoxPixels(7, 10, 8, 15)); // right column
     EXPECT_EQ(ChangedPixels(image()), expected);
 }
 
@@ -102,15 +102,17 @@ TEST(RectRasterDepthTest, EightAndSixteenBitTargetsTakeThePackedValue)
     for (PixelFormat format : {PixelFormats::Grey8, PixelFormats::Rgb565}) {
         std::unique_ptr<C_Surface> target(NewTargetSurface(40, 30, format));
         C_Image& image = *target->FindImage(1);
-        EXPECT_TRUE(RasterFillRect(target.get(), Box(10, 10, 20, 20), White, nullptr, nullptr, 0, 0.5f));
+        EXPECT_TRUE(
+            RasterFillRect(target.get(), Box(10, 10, 20, 20), White, nullptr, nullptr, 0, 0.5f));
         PixelSet ring = BoxPixels(10, 10, 20, 20);
         for (const auto& p : BoxPixels(11, 11, 19, 19))
             ring.erase(p);
         EXPECT_EQ(ChangedPixels(image), ring) << format;
         const std::uint32_t full = format == PixelFormats::Grey8 ? 0xFF : 0xFFFF;
-        EXPECT_EQ(PixelAt(image, 10, 10), full);  // no blending on these depths
+        EXPECT_EQ(PixelAt(image, 10, 10), full); // no blending on these depths
 
-        EXPECT_TRUE(RasterFillRect(target.get(), Box(0, 0, 3, 2), White, nullptr, nullptr, 1, 1.0f));
+        EXPECT_TRUE(
+            RasterFillRect(target.get(), Box(0, 0, 3, 2), White, nullptr, nullptr, 1, 1.0f));
         EXPECT_EQ(PixelAt(image, 2, 1), full);
         EXPECT_EQ(PixelAt(image, 3, 1), 0u);
     }
@@ -148,7 +150,7 @@ TEST_F(RectRasterTest, BlendingWithoutCoverage)
     EXPECT_EQ(PixelAt(image(), 0, 0), 0x007F7F7Fu);
 
     // d + ((c - d) * w >> 8) with an arithmetic shift, per component.
-    SetPixel(image(), 3, 3, 0xFFC86432);  // 200, 100, 50
+    SetPixel(image(), 3, 3, 0xFFC86432); // 200, 100, 50
     EXPECT_TRUE(Fill(Box(3, 3, 4, 4), 1, 0.25f, nullptr, nullptr, C_Color(0.0f, 1.0f, 0.2f, 1.0f)));
     // red 200 + (-200 * 64 >> 8) = 150; green 100 + (155 * 64 >> 8) = 138;
     // blue: 0.2 packs to 51, 50 + (1 * 64 >> 8) = 50.
@@ -211,7 +213,8 @@ TEST(RectRasterCoverageTest, ACoverageImageSmallerThanTheFrameIsLeftOut)
 }
 
 // The pixel rule worked out per pixel, for comparison with the fast paths.
-std::uint32_t BlendByRule(std::uint32_t d, std::uint32_t p, std::int64_t w, const PixelFormatInfo& f)
+std::uint32_t BlendByRule(std::uint32_t d, std::uint32_t p, std::int64_t w,
+                          const PixelFormatInfo& f)
 {
     std::uint32_t result = 0;
     for (int c = 0; c < 3; ++c) {
@@ -244,7 +247,8 @@ TEST(RectRasterExactTest, EveryLayoutAndWeightMatchesThePixelRule)
                 C_Image coverageBefore;
                 if (withCoverage)
                     target->FindImage(2)->CopyTo(&coverageBefore);
-                ASSERT_TRUE(RasterFillRect(target.get(), Box(1, 1, 22, 6), colour, nullptr, nullptr, 1, opacity));
+                ASSERT_TRUE(RasterFillRect(target.get(), Box(1, 1, 22, 6), colour, nullptr, nullptr,
+                                           1, opacity));
                 PixelFormatInfo info;
                 GetPixelFormatInfo(format, &info);
                 const std::uint32_t p = PackColor(format, colour);
@@ -271,4 +275,4 @@ TEST(RectRasterExactTest, EveryLayoutAndWeightMatchesThePixelRule)
             }
 }
 
-}  // namespace
+} // namespace

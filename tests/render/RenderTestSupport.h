@@ -12,7 +12,7 @@
 #include "render/Channel.h"
 #include "render/Surface.h"
 
-using PixelSet = std::set<std::pair<int, int>>;  // (x, y)
+using PixelSet = std::set<std::pair<int, int>>; // (x, y)
 
 // A new image of the size and format, every byte zero.
 inline C_Image* NewImage(int width, int height, PixelFormat format = PixelFormats::Argb8888)

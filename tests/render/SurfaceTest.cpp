@@ -68,10 +68,10 @@ TEST(SurfaceTest, OwnershipOfChannelImages)
         EXPECT_EQ(over.FindImage(1), application);
         EXPECT_EQ(over.width, 8);
         EXPECT_EQ(over.externalImages, 1);
-        over.SetChannelImage(NewImage(8, 8, PixelFormats::Grey8), 2);  // external as well
+        over.SetChannelImage(NewImage(8, 8, PixelFormats::Grey8), 2); // external as well
         delete over.FindImage(2);
     }
-    EXPECT_EQ(application->width, 8);  // still alive (the sanitizer build checks)
+    EXPECT_EQ(application->width, 8); // still alive (the sanitizer build checks)
     delete application;
 
     C_Surface none(nullptr);
@@ -85,7 +85,7 @@ TEST(SurfaceTest, OwnershipOfChannelImages)
         owner.SetChannelImage(NewImage(16, 16), 1);
         const std::uint32_t one = MemoryStats.total;
         EXPECT_GE(one, before + 16 * 16 * 4);
-        owner.SetChannelImage(NewImage(16, 16), 1);  // the first is deleted here
+        owner.SetChannelImage(NewImage(16, 16), 1); // the first is deleted here
         EXPECT_EQ(MemoryStats.total, one);
     }
     EXPECT_EQ(MemoryStats.total, before);
@@ -117,7 +117,7 @@ TEST(SurfaceTest, RoundTripsChannelsColourAndWords)
     source.colour = new C_Color(1.0f, 0.0f, 1.0f, 1.0f);
     source.wordA = 7;
     source.wordB = 9;
-    source.SetName("ignored");  // a surface's payload has no name
+    source.SetName("ignored"); // a surface's payload has no name
 
     C_Surface loaded;
     ASSERT_TRUE(LoadFromBytes(loaded, SavedBytes(source)));
@@ -125,7 +125,7 @@ TEST(SurfaceTest, RoundTripsChannelsColourAndWords)
     ASSERT_NE(loaded.FindImage(1), nullptr);
     EXPECT_EQ(PixelAt(*loaded.FindImage(1), 2, 1), 0xFF123456u);
     EXPECT_EQ(loaded.FindImage(2)->format, PixelFormats::Grey8);
-    EXPECT_EQ(loaded.FindChannel(1)->external, 0);  // loaded surfaces own their images
+    EXPECT_EQ(loaded.FindChannel(1)->external, 0); // loaded surfaces own their images
     EXPECT_EQ(loaded.width, 3);
     EXPECT_EQ(loaded.height, 2);
     ASSERT_NE(loaded.colour, nullptr);
@@ -141,7 +141,7 @@ TEST(SurfaceTest, LoadRejectsOtherClassesAndAcceptsUnknownVersionsAsEmpty)
     ErrorState = ErrorRecord{};
     EXPECT_FALSE(LoadFromBytes(surface, ByteWriter().Put<std::uint16_t>(8).bytes));
     EXPECT_EQ(ErrorState.code, -1);
-    EXPECT_EQ(ChannelCount(surface), 1u);  // left as it was
+    EXPECT_EQ(ChannelCount(surface), 1u); // left as it was
 
     const Bytes otherVersion = ByteWriter().Put<std::uint16_t>(15).Put<std::uint16_t>(101).bytes;
     EXPECT_TRUE(LoadFromBytes(surface, otherVersion));
@@ -234,9 +234,9 @@ TEST(SurfaceTest, CloneSharesNoChannelRecords)
     EXPECT_EQ(PixelAt(*copied, 1, 1), 0xABCDEFu);
     EXPECT_EQ(owningCopy->width, 3);
     EXPECT_EQ(owningCopy->wordA, 5u);
-    EXPECT_EQ(owningCopy->colour, nullptr);  // the colour is not copied
+    EXPECT_EQ(owningCopy->colour, nullptr); // the colour is not copied
     externalCopy.reset();
     delete application;
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ namespace {
 
 struct CaptureOptions {
     int frames = 1;
-    std::map<int, double> captures;  // pass -> elapsed time
+    std::map<int, double> captures; // pass -> elapsed time
     int precision = -1;
     std::string outputDirectory = ".";
 };
@@ -39,8 +39,9 @@ struct CaptureOptions {
 int Usage(const char* message)
 {
     std::fprintf(stderr, "velmora_capture: %s\n", message);
-    std::fprintf(stderr, "usage: velmora_capture [--frames N] [--at PASS=SECONDS]... "
-                         "[--precision low|high] [--out DIR]\n");
+    std::fprintf(stderr,
+                 "usage: velmora_capture [--frames N] [--at PASS=SECONDS]... "
+                 "[--precision low|high] [--out DIR]\n");
     return 2;
 }
 
@@ -81,8 +82,8 @@ bool ParseOptions(int argc, char** argv, CaptureOptions& options, const char** p
             }
         } else if (option == "--precision") {
             options.precision = std::strcmp(value, "high") == 0 ? 1
-                                : std::strcmp(value, "low") == 0 ? 0
-                                                                  : -2;
+                : std::strcmp(value, "low") == 0                ? 0
+                                                                : -2;
             if (options.precision == -2) {
                 *problem = "--precision is low or high";
                 return false;
@@ -120,7 +121,7 @@ bool WriteFrame(MemoryBackend& backend, int pass, const std::string& directory)
     return written;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
         return capture != options.captures.end() ? capture->second : pass / 60.0;
     };
     hooks.afterFrame = [&](int pass) {
-        backend.Sleep(16);  // the scripted clock moves on by one 60 Hz frame
+        backend.Sleep(16); // the scripted clock moves on by one 60 Hz frame
         if (options.captures.count(pass) && !WriteFrame(backend, pass, options.outputDirectory))
             failed = true;
         if (pass + 1 == options.frames)

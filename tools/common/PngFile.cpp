@@ -38,7 +38,7 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, const Pixe
     }
 }
 
-}  // namespace
+} // namespace
 
 bool WritePng(const C_Image& image, const char* path)
 {

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int FrameWidth = 800;
 constexpr int FrameHeight = 600;
-constexpr int CopySize = 512;    // direct cases: 512 x 512 at (144, 44)
-constexpr int SampledSize = 256;  // scaled and rotated cases
+constexpr int CopySize = 512; // direct cases: 512 x 512 at (144, 44)
+constexpr int SampledSize = 256; // scaled and rotated cases
 constexpr float RotationDegrees = 30;
 
 C_Image* NewFilledImage(int width, int height, PixelFormat format, std::uint32_t seed)
@@ -53,12 +53,14 @@ struct Scene {
         frame->SetChannelImage(frameImage, ChannelIds::Colour);
         colourCopy = NewFilledImage(size, size, PixelFormats::Argb8888, 2);
         for (std::uint32_t i = 3; i < colourCopy->pixelBytes; i += 4)
-            colourCopy->pixels[i] = 0xFF;  // opaque, as converted images are
-        source->SetChannelImage(NewFilledImage(size, size, PixelFormats::Argb8888, 2), ChannelIds::Colour);
+            colourCopy->pixels[i] = 0xFF; // opaque, as converted images are
+        source->SetChannelImage(NewFilledImage(size, size, PixelFormats::Argb8888, 2),
+                                ChannelIds::Colour);
         source->FindChannel(ChannelIds::Colour)->deviceCopy = colourCopy;
         if (withAlpha) {
             alphaCopy = NewFilledImage(size, size, PixelFormats::Grey8, 3);
-            source->SetChannelImage(NewFilledImage(size, size, PixelFormats::Grey8, 3), ChannelIds::Alpha);
+            source->SetChannelImage(NewFilledImage(size, size, PixelFormats::Grey8, 3),
+                                    ChannelIds::Alpha);
             source->FindChannel(ChannelIds::Alpha)->deviceCopy = alphaCopy;
         }
     }
@@ -143,7 +145,8 @@ void RunPixman(benchmark::State& state, const Case& c)
     pixman_image_t* destination = Wrap(scene.frameImage, PIXMAN_x8r8g8b8);
     // Rotated draws leave the target alone outside the image: OVER of an
     // opaque a8r8g8b8 source; the others have no alpha to honour.
-    pixman_image_t* source = Wrap(scene.colourCopy, c.angle != 0 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8);
+    pixman_image_t* source =
+        Wrap(scene.colourCopy, c.angle != 0 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8);
     pixman_image_t* mask = nullptr;
     pixman_op_t op = PIXMAN_OP_SRC;
     if (c.sourceAlpha) {
@@ -209,8 +212,8 @@ void BM_Copy_Memcpy(benchmark::State& state)
     Placement(Copy, x, y);
     for (auto _ : state) {
         for (int row = 0; row < CopySize; ++row)
-            std::memcpy(scene.frameImage->pixels + std::ptrdiff_t(int(y) + row) * scene.frameImage->pitch +
-                            int(x) * 4,
+            std::memcpy(scene.frameImage->pixels +
+                            std::ptrdiff_t(int(y) + row) * scene.frameImage->pitch + int(x) * 4,
                         scene.colourCopy->pixels + std::ptrdiff_t(row) * scene.colourCopy->pitch,
                         CopySize * 4);
         benchmark::ClobberMemory();
@@ -219,10 +222,10 @@ void BM_Copy_Memcpy(benchmark::State& state)
 }
 BENCHMARK(BM_Copy_Memcpy);
 
-#define VELMORA_DRAW_CASE(name)                                          \
-    void BM_##name##_Velmora(benchmark::State& s) { RunVelmora(s, name); } \
-    void BM_##name##_Pixman(benchmark::State& s) { RunPixman(s, name); }   \
-    BENCHMARK(BM_##name##_Velmora);                                      \
+#define VELMORA_DRAW_CASE(name)                                                                    \
+    void BM_##name##_Velmora(benchmark::State& s) { RunVelmora(s, name); }                         \
+    void BM_##name##_Pixman(benchmark::State& s) { RunPixman(s, name); }                           \
+    BENCHMARK(BM_##name##_Velmora);                                                                \
     BENCHMARK(BM_##name##_Pixman);
 
 VELMORA_DRAW_CASE(Copy)
@@ -233,4 +236,4 @@ VELMORA_DRAW_CASE(ScaledBilinear)
 VELMORA_DRAW_CASE(RotatedNearest)
 VELMORA_DRAW_CASE(RotatedBilinear)
 
-}  // namespace
+} // namespace

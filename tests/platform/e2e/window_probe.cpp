@@ -76,13 +76,13 @@ bool BuildImage(C_Image& image, PixelFormat format)
     for (std::int32_t row = 0; row < ImageHeight; ++row) {
         bool upperHalf = row >= ImageHeight / 2;
         for (std::int32_t column = 0; column < ImageWidth; ++column)
-            PutPixel(image.pixels + row * image.pitch + column * bytes, format, upperHalf ? 255 : 0, 0,
-                     upperHalf ? 0 : 255);
+            PutPixel(image.pixels + row * image.pitch + column * bytes, format, upperHalf ? 255 : 0,
+                     0, upperHalf ? 0 : 255);
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -94,7 +94,8 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::atof(argv[i + 1]);
     }
-    if (format != PixelFormats::Argb8888 && format != PixelFormats::Rgb888 && format != PixelFormats::Rgb565) {
+    if (format != PixelFormats::Argb8888 && format != PixelFormats::Rgb888 &&
+        format != PixelFormats::Rgb565) {
         std::printf("unsupported format %d\n", format);
         return 1;
     }

@@ -8,8 +8,8 @@
 #include "platform/memory/MemoryBackend.h"
 #include "render/GraphicApi.h"
 #include "render/draw/Blit.h"
-#include "render/draw/DrawTransformed.h"
 #include "render/draw/DrawTestSupport.h"
+#include "render/draw/DrawTransformed.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(BlitSurface, PlacementByHotspotAnchorAndMirroring)
         float hx, hy;
         std::uint8_t anchor, mirrorX;
         float scale;
-        int x, y;  // expected top-left corner of a 4 x 4 source blitted at (20, 15)
+        int x, y; // expected top-left corner of a 4 x 4 source blitted at (20, 15)
         const char* what;
     };
     const Case cases[] = {
@@ -116,7 +116,7 @@ TEST(BlitSurface, WrapCopiesDrawNineOrThreeTimes)
 {
     struct Case {
         std::uint8_t wrapX, wrapY;
-        std::uint32_t value;  // after n draws of white at weight 25 over black
+        std::uint32_t value; // after n draws of white at weight 25 over black
     };
     // 24, 46, 66, ...: d + ((255 - d) * 25 >> 8) per draw.
     const Case cases[] = {{1, 1, 151}, {1, 0, 66}, {0, 1, 66}, {2, 0, 24}, {2, 1, 66}};
@@ -145,7 +145,7 @@ TEST(BlitSurface, WrapDisplacementIsTheClipArea)
     TestTarget target(20, 20);
     DrawParams params = Params();
     params.wrapX = 1;
-    const C_Rect viewport = AbsoluteRect(2, 0, 12, 20);  // 10 wide
+    const C_Rect viewport = AbsoluteRect(2, 0, 12, 20); // 10 wide
     // Base at viewport x 9: the box 11 .. 12 leaves at column 12, the copy
     // 10 to the left enters at column 1 .. 2, cut to the viewport at 2.
     EXPECT_TRUE(BlitSurface(&source.surface, target.surface, nullptr, &viewport, nullptr,
@@ -160,17 +160,17 @@ TEST(BlitSurface, MissingImagesFailOnlyOnTheFullRoad)
     TestSource source(2, 2);
     C_Surface noColour;
     DrawParams params = Params();
-    EXPECT_TRUE(BlitSurface(&source.surface, &noColour, nullptr, nullptr, nullptr, C_Vector2D(),
-                            &params));
-    EXPECT_TRUE(BlitSurface(&source.surface, &noColour, nullptr, nullptr, nullptr, C_Vector2D(),
-                            nullptr));
+    EXPECT_TRUE(
+        BlitSurface(&source.surface, &noColour, nullptr, nullptr, nullptr, C_Vector2D(), &params));
+    EXPECT_TRUE(
+        BlitSurface(&source.surface, &noColour, nullptr, nullptr, nullptr, C_Vector2D(), nullptr));
     params.mirrorX = 1;
-    EXPECT_FALSE(BlitSurface(&source.surface, &noColour, nullptr, nullptr, nullptr, C_Vector2D(),
-                             &params));
+    EXPECT_FALSE(
+        BlitSurface(&source.surface, &noColour, nullptr, nullptr, nullptr, C_Vector2D(), &params));
     TestTarget target(4, 4);
     C_Surface empty;
-    EXPECT_FALSE(BlitSurface(&empty, target.surface, nullptr, nullptr, nullptr, C_Vector2D(),
-                             &params));
+    EXPECT_FALSE(
+        BlitSurface(&empty, target.surface, nullptr, nullptr, nullptr, C_Vector2D(), &params));
 }
 
 int handlerCalls = 0;
@@ -229,7 +229,8 @@ TEST(GraphicApiImages, DrawImageUsesTheDeviceCopies)
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->format, PixelFormats::Argb8888);
         EXPECT_EQ(PixelAt(*copy, 0, 0) & 0xFFFFFF, 0x123456u);
-        EXPECT_FALSE(api->DrawImage(&source, nullptr, C_Vector2D(5, 6), 0, nullptr));  // not in a frame
+        EXPECT_FALSE(
+            api->DrawImage(&source, nullptr, C_Vector2D(5, 6), 0, nullptr)); // not in a frame
         api->BeginFrame();
         DrawParams params = Params();
         EXPECT_TRUE(api->DrawImage(&source, nullptr, C_Vector2D(5, 6), 0, &params));
@@ -249,4 +250,4 @@ TEST(GraphicApiImages, DrawImageUsesTheDeviceCopies)
     delete image;
 }
 
-}  // namespace
+} // namespace

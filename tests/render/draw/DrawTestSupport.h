@@ -15,8 +15,8 @@
 // surface owns and deletes both, as it drops device copies with their
 // channels.
 struct TestSource {
-    C_Image* colour = nullptr;  // device copy of channel 1
-    C_Image* alpha = nullptr;   // device copy of channel 2
+    C_Image* colour = nullptr; // device copy of channel 1
+    C_Image* alpha = nullptr; // device copy of channel 2
     C_Surface surface;
 
     TestSource(int width, int height, bool withColour = true, bool withAlpha = false)
@@ -28,7 +28,8 @@ struct TestSource {
         }
         if (withAlpha) {
             alpha = NewImage(width, height, PixelFormats::Grey8);
-            surface.SetChannelImage(NewImage(width, height, PixelFormats::Grey8), ChannelIds::Alpha);
+            surface.SetChannelImage(NewImage(width, height, PixelFormats::Grey8),
+                                    ChannelIds::Alpha);
             surface.FindChannel(ChannelIds::Alpha)->deviceCopy = alpha;
         }
     }
@@ -36,7 +37,10 @@ struct TestSource {
     TestSource& operator=(const TestSource&) = delete;
 
     // A distinct opaque value per pixel: 0xFF, then x and y.
-    static std::uint32_t Gradient(int x, int y) { return 0xFF000000u | std::uint32_t(x) << 8 | std::uint32_t(y); }
+    static std::uint32_t Gradient(int x, int y)
+    {
+        return 0xFF000000u | std::uint32_t(x) << 8 | std::uint32_t(y);
+    }
     void FillGradient()
     {
         for (int y = 0; y < colour->height; ++y)

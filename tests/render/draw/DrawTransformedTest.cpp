@@ -5,8 +5,8 @@
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
-#include "render/draw/DrawTransformed.h"
 #include "render/draw/DrawTestSupport.h"
+#include "render/draw/DrawTransformed.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ TEST(DrawTransformedDirect, MirroringReversesRowsAndColumns)
         std::uint8_t mirrorX, mirrorY;
         float px, py;
     };
-    const Case cases[] = {{1, 0, 3, 2}, {0, 1, 3, 2}, {1, 1, 3, 2}, {1, 0, -2, 1}, {0, 1, 1, -3},
-                          {1, 1, -1, -1}};
+    const Case cases[] = {{1, 0, 3, 2},  {0, 1, 3, 2},  {1, 1, 3, 2},
+                          {1, 0, -2, 1}, {0, 1, 1, -3}, {1, 1, -1, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mirror " << int(c.mirrorX) << int(c.mirrorY) << " at "
                                         << c.px << ", " << c.py);
@@ -194,7 +194,7 @@ TEST(DrawTransformedDirect, DefaultRecordTakesTheChanges)
                                 C_Vector2D(0, 0), nullptr));
     EXPECT_EQ(DefaultDrawParams().keyEnabled, 1);
     EXPECT_EQ(DefaultDrawParams().keyColour.blue, 1.0f);
-    EXPECT_EQ(target.At(0, 0), Background);  // keyed out
+    EXPECT_EQ(target.At(0, 0), Background); // keyed out
 
     TestSource alphaOnly(2, 1, false, true);
     EXPECT_TRUE(DrawTransformed(&alphaOnly.surface, target.surface, nullptr, nullptr, nullptr,
@@ -228,7 +228,7 @@ TEST(DrawTransformedDirect, KeyedTintFollowsTheMirroredSource)
     const std::uint32_t row[4] = {key, 0xFF000001, 0xFF000002, key};
     for (int x = 0; x < 4; ++x)
         SetPixel(*source.colour, x, 0, row[x]);
-    SetPixel(*source.colour, 0, 0, 0xFF000003);  // now: 3, 1, 2, key
+    SetPixel(*source.colour, 0, 0, 0xFF000003); // now: 3, 1, 2, key
     TestTarget target(6, 1);
     target.Fill(Background);
     DrawParams params = Params();
@@ -238,8 +238,8 @@ TEST(DrawTransformedDirect, KeyedTintFollowsTheMirroredSource)
     params.mirrorX = 1;
     EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
                                 C_Vector2D(1, 0), &params));
-    const std::uint32_t expected[6] = {Background, Background, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                       Background};
+    const std::uint32_t expected[6] = {Background, Background, 0xFFFFFFFF,
+                                       0xFFFFFFFF, 0xFFFFFFFF, Background};
     for (int x = 0; x < 6; ++x)
         EXPECT_EQ(target.At(x, 0), expected[x]) << x;
 }
@@ -258,8 +258,8 @@ TEST(DrawTransformedDirect, FailuresAndUndrawnDepths)
     noCopy.surface.FindChannel(ChannelIds::Colour)->deviceCopy = nullptr;
     EXPECT_FALSE(DrawTransformed(&noCopy.surface, target.surface, nullptr, nullptr, nullptr,
                                  C_Vector2D(), &params));
-    EXPECT_FALSE(DrawTransformed(nullptr, target.surface, nullptr, nullptr, nullptr, C_Vector2D(),
-                                 &params));
+    EXPECT_FALSE(
+        DrawTransformed(nullptr, target.surface, nullptr, nullptr, nullptr, C_Vector2D(), &params));
 
     TestTarget unknown(4, 4);
     unknown.Colour().format = 99;
@@ -382,4 +382,4 @@ TEST(DrawTransformedRotated, ClipsToTheBoundsAndSurvivesHugeScales)
     EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(2, 2, 8, 8));
 }
 
-}  // namespace
+} // namespace

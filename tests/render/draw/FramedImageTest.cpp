@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Rect.h"
-#include "render/draw/FramedImage.h"
 #include "render/draw/DrawTestSupport.h"
+#include "render/draw/FramedImage.h"
 
 namespace {
 
@@ -23,9 +23,8 @@ TEST(DrawFramedImage, StretchScalesToTheRectangle)
     DrawParams params = Params();
     EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 64, 32), &params));
     EXPECT_EQ(params.scale.x, 1.0f);
-    ExpectPixels(target, [](int x, int y) {
-        return y < 32 ? TestSource::Gradient(x / 4, y / 2) : 0u;
-    });
+    ExpectPixels(target,
+                 [](int x, int y) { return y < 32 ? TestSource::Gradient(x / 4, y / 2) : 0u; });
 }
 
 TEST(DrawFramedImage, StretchPlacesByHotspotAndPosition)
@@ -36,8 +35,8 @@ TEST(DrawFramedImage, StretchPlacesByHotspotAndPosition)
     DrawParams params = Params();
     // Hotspot anchored at the rectangle's centre: the 8 x 6 box centred on (15, 12).
     params.hotspot = C_Vector2D(0, 0, 0x22);
-    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 8, 6), &params, nullptr,
-                      C_Vector2D(15, 12)));
+    EXPECT_TRUE(
+        Frame(source, target, AbsoluteRect(0, 0, 8, 6), &params, nullptr, C_Vector2D(15, 12)));
     PixelSet changed = ChangedPixels(target.Colour());
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ(*changed.begin(), std::make_pair(11, 9));
@@ -142,13 +141,13 @@ TEST(DrawFramedImage, FailuresAndOtherFillModes)
     source.Fill(0xFFFFFFFF);
     TestTarget target(8, 8);
     DrawParams params = Params();
-    EXPECT_FALSE(Frame(source, target, AbsoluteRect(4, 0, 4, 4), &params));  // empty, stretched
+    EXPECT_FALSE(Frame(source, target, AbsoluteRect(4, 0, 4, 4), &params)); // empty, stretched
     params.fillModeX = 2;
     EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 4, 4), &params));
     EXPECT_TRUE(ChangedPixels(target.Colour()).empty());
     C_Surface noImages;
-    EXPECT_FALSE(DrawFramedImage(&noImages, target.surface, nullptr, nullptr, nullptr,
-                                 C_Vector2D(), 0, nullptr, nullptr));
+    EXPECT_FALSE(DrawFramedImage(&noImages, target.surface, nullptr, nullptr, nullptr, C_Vector2D(),
+                                 0, nullptr, nullptr));
     const C_Rect dest = AbsoluteRect(0, 0, 4, 4);
     EXPECT_FALSE(DrawFramedImage(&source.surface, &noImages, nullptr, nullptr, nullptr,
                                  C_Vector2D(), 0, nullptr, &dest));
@@ -158,4 +157,4 @@ TEST(DrawFramedImage, FailuresAndOtherFillModes)
     EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(0, 0, 4, 4));
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Rect.h"
-#include "render/draw/DrawTransformed.h"
 #include "render/draw/DrawTestSupport.h"
+#include "render/draw/DrawTransformed.h"
 #include "render/draw/WideSamplers.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST(BlendSamplers, BottomUpTargetAndTopDownCoverage)
     target.Colour().bottomUp = 1;
     DrawParams params = Params();
     EXPECT_TRUE(Draw(source, target, params, 1, 0));
-    EXPECT_EQ(PixelAt(target.Colour(), 1, 2), 0x00FFFFFFu);  // frame row 0 is stored last
+    EXPECT_EQ(PixelAt(target.Colour(), 1, 2), 0x00FFFFFFu); // frame row 0 is stored last
     EXPECT_EQ(PixelAt(target.Coverage(), 1, 0), 128u);
     EXPECT_EQ(ChangedPixels(target.Colour()).size(), 1u);
 }
@@ -185,7 +185,7 @@ TEST(FullSamplers, ContrastAndBrightness)
     EXPECT_EQ(target.At(1, 0), 0xFF2030u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -200,16 +200,17 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
         std::uint8_t mirrorX;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, false, 0},      {0.5f, 0, 1, 0, false, 0},   {0.5f, 0, 1, 0, false, 1},
-        {0.999f, 0, 1, 0, false, 0}, {1, 0, 1, 0, true, 0},       {0.6f, 0, 1, 0, true, 1},
-        {1, 0, 2, 0, false, 0},      {1, 0, 2, 1, false, 0},      {1, 0, 1.7f, 1, false, 1},
-        {1, 0, 0.6f, 1, false, 0},   {1, 30, 1, 1, false, 0},     {1, -70, 1.5f, 1, false, 1},
+        {1, 0, 1, 0, false, 0},      {0.5f, 0, 1, 0, false, 0}, {0.5f, 0, 1, 0, false, 1},
+        {0.999f, 0, 1, 0, false, 0}, {1, 0, 1, 0, true, 0},     {0.6f, 0, 1, 0, true, 1},
+        {1, 0, 2, 0, false, 0},      {1, 0, 2, 1, false, 0},    {1, 0, 1.7f, 1, false, 1},
+        {1, 0, 0.6f, 1, false, 0},   {1, 30, 1, 1, false, 0},   {1, -70, 1.5f, 1, false, 1},
         {1, 30, 1, 0, false, 0},     {0.7f, 30, 1, 1, true, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << " angle " << c.angle
-                                        << " scale " << c.scale << " filter " << c.filter
-                                        << " alpha " << c.sourceAlpha << " mirror " << int(c.mirrorX));
+        SCOPED_TRACE(testing::Message()
+                     << "opacity " << c.opacity << " angle " << c.angle << " scale " << c.scale
+                     << " filter " << c.filter << " alpha " << c.sourceAlpha << " mirror "
+                     << int(c.mirrorX));
         TestSource source(13, 11, true, c.sourceAlpha);
         std::uint32_t seed = 12345;
         auto next = [&] { return seed = seed * 1103515245u + 12345u; };
@@ -243,4 +244,4 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
     }
 }
 
-}  // namespace
+} // namespace
