@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/ValueTypes.h"
+#include "demo/RelightRows.h"
 #include "image/Image.h"
 #include "image/PixelFormat.h"
 
@@ -102,33 +103,15 @@ void IntegerLight(C_Vector3D light, int out[3])
     out[2] = int(256 * light.z);
 }
 
-// The per-pixel loop: six products, six arithmetic shifts, two clamps.
-// The shifts are the same for every pixel of a call, which lets the
-// compiler keep the loop in vector registers. The 32-bit products and
-// clamps need more than the baseline instruction set to vectorise well, so
-// the loop is also built for newer processors and picked at load time;
-// the integer arithmetic gives the same pixels on every path.
-__attribute__((target_clones("avx2", "sse4.1", "default"))) void
-LightRow(const std::uint32_t* in, std::uint32_t* out, int width, const LightVectors& l,
-         const PixelFormatInfo& info)
+// Channels of up to 8 bits, and lights of unit vectors scaled by 256,
+// take the vectorised row routine.
+bool FitsNarrowRows(const PixelFormatInfo& info, const LightVectors& lights)
 {
-    const std::uint32_t rs = info.shift[RedChannel], gs = info.shift[GreenChannel],
-                        bs = info.shift[BlueChannel];
-    const std::uint32_t rm = info.mask[RedChannel], gm = info.mask[GreenChannel],
-                        bm = info.mask[BlueChannel];
-    const int l1x = l.light1[0], l1y = l.light1[1], l1z = l.light1[2];
-    const int l2x = l.light2[0], l2y = l.light2[1], l2z = l.light2[2];
-    for (int x = 0; x < width; ++x) {
-        std::uint32_t p = in[x];
-        int nx = 2 * int((p & rm) >> rs) - 256;
-        int ny = 2 * int((p & gm) >> gs) - 256;
-        int nz = 2 * int((p & bm) >> bs) - 256;
-        int i1 = ((nz * l1z) >> 8) + ((ny * l1y) >> 8) + ((nx * l1x) >> 8);
-        int i2 = ((nz * l2z) >> 8) + ((ny * l2y) >> 8) + ((nx * l2x) >> 8);
-        i1 = std::clamp(i1, 0, 255);
-        i2 = std::clamp(i2, 0, 255);
-        out[x] = std::uint32_t(i2 >> 6) << bs | std::uint32_t(i2) << gs | std::uint32_t(i1) << rs;
-    }
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(lights.light1[i]) > 256 || std::abs(lights.light2[i]) > 256)
+            return false;
+    return info.bits[RedChannel] <= 8 && info.bits[GreenChannel] <= 8 &&
+        info.bits[BlueChannel] <= 8;
 }
 
 } // namespace
@@ -188,8 +171,10 @@ void Relight(const C_Image* normalImage, C_Image* litImage, double elapsedTime)
         !DescribeImage(litImage, &litInfo) || normalInfo.bitsPerPixel != 32)
         return;
     LightVectors lights = LightsAt(elapsedTime);
+    // Chosen once per call; either way every pixel is pure integer work.
+    auto lightRow = FitsNarrowRows(normalInfo, lights) ? LightRowNarrow : LightRowPlain;
     for (int y = 0; y < normalImage->height; ++y)
-        LightRow(reinterpret_cast<const std::uint32_t*>(RowOf(normalImage, y)),
+        lightRow(reinterpret_cast<const std::uint32_t*>(RowOf(normalImage, y)),
                  reinterpret_cast<std::uint32_t*>(RowOf(litImage, y)), normalImage->width, lights,
                  normalInfo);
 }

@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "demo/BumpMap.h"
+#include "demo/RelightRows.h"
 #include "image/Image.h"
+#include "image/PixelFormat.h"
 
 namespace {
 
@@ -134,4 +138,28 @@ TEST(BumpMap, RelightOfANon32BitNormalMapOnlyRecreatesTheLitImage)
     C_Image empty;
     Relight(nullptr, &lit, 0);
     BuildHeightMap(&empty);
+}
+
+TEST(BumpMap, VectorisedRowsMatchThePlainOnes)
+{
+    // Random normals in every 32-bit layout with 8-bit channels, odd widths
+    // for the tails, and light vectors up to the extremes of +-256.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> component(-256, 256);
+    for (PixelFormat format : {23, 24, 38, 39}) {
+        PixelFormatInfo info;
+        ASSERT_TRUE(GetPixelFormatInfo(format, &info));
+        for (int width : {1, 7, 8, 9, 37}) {
+            std::vector<std::uint32_t> in(width), plain(width), narrow(width);
+            for (auto& p : in)
+                p = random();
+            LightVectors lights{{component(random), component(random), component(random)},
+                                {component(random), component(random), 256}};
+            if (width == 37)
+                lights = LightVectors{{-256, -256, -256}, {256, 256, 256}};
+            LightRowPlain(in.data(), plain.data(), width, lights, info);
+            LightRowNarrow(in.data(), narrow.data(), width, lights, info);
+            EXPECT_EQ(narrow, plain) << "format " << format << " width " << width;
+        }
+    }
 }
