@@ -46,8 +46,9 @@ build-asan: setup
 	cmake --build $(ASAN) -j$(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/*/velmora_*_bench; do \
-	    [ -x $$b ] && $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; \
+	@for b in $$(find $(BUILD)/bench -type f -name 'velmora_*_bench' | sort); do \
+	    echo "== $$b"; \
+	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 
 clean:
