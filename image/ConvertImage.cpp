@@ -363,6 +363,51 @@ void FindByteMoves(FusedPlan& fused)
     std::memcpy(fused.byteSource, byteSource, 4);
 }
 
+// Splits the terms of a 2-byte to 4-byte conversion into the halves of the
+// destination pixel, for the kernels that work in 16-bit lanes.
+void FindWordTerms(FusedPlan& fused)
+{
+    WordTerms& words = fused.words;
+    words = WordTerms{};
+    if (fused.sourceBytes != 2 || fused.destinationBytes != 4)
+        return;
+    bool fits = true;
+    const auto add = [&fits](WordTerm* terms, int& count, int limit, std::uint32_t mask,
+                             std::uint32_t shift) {
+        for (int i = 0; i < count; ++i) {
+            if (terms[i].shift == shift) {
+                terms[i].mask = std::uint16_t(terms[i].mask | mask);
+                return;
+            }
+        }
+        if (count == limit) {
+            fits = false;
+            return;
+        }
+        terms[count++] = WordTerm{std::uint16_t(mask), std::uint16_t(shift)};
+    };
+    for (int i = 0; i < fused.leftCount; ++i) {
+        const std::uint32_t mask = fused.left[i].mask & 0xFFFF;
+        const std::uint32_t shift = fused.left[i].shift;
+        const std::uint64_t landed = (std::uint64_t(mask) << shift) & 0xFFFFFFFFu;
+        if ((landed & 0xFFFF) != 0)
+            add(words.lowUp, words.lowUpCount, MaxWordTerms, mask, shift);
+        if ((landed >> 16) == 0)
+            continue;
+        if (shift >= 16)
+            add(words.highUp, words.highUpCount, MaxWordTerms, mask, shift - 16);
+        else
+            add(words.highDown, words.highDownCount, MaxWordHighDownTerms, mask, 16 - shift);
+    }
+    for (int i = 0; i < fused.rightCount; ++i) {
+        const std::uint32_t mask = fused.right[i].mask & 0xFFFF;
+        const std::uint32_t shift = fused.right[i].shift;
+        if (shift < 16 && (mask >> shift) != 0)
+            add(words.lowDown, words.lowDownCount, MaxWordTerms, mask, shift);
+    }
+    words.fits = fits;
+}
+
 // Integer layouts of 1, 2 or 4 bytes on both sides can be converted in one
 // pass; the plan lists the channels both sides have, and the same
 // conversion as masked shifts.
@@ -391,6 +436,7 @@ bool BuildFusedPlan(const ConvertPlan& plan, FusedPlan& fused)
     fused.sourceBytes = from.bytesPerPixel;
     fused.destinationBytes = to.bytesPerPixel;
     FindByteMoves(fused);
+    FindWordTerms(fused);
     return fused.channelCount > 0;
 }
 

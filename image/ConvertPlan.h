@@ -77,6 +77,31 @@ struct FusedTerm {
 
 inline constexpr int MaxFusedTerms = 4; // per direction, for the term kernels
 
+// A 2-byte to 4-byte conversion worked in 16-bit lanes: each half of the
+// destination pixel is an OR of masked source words moved up or down by
+// less than 16 bits. A term (pixel AND mask) moved up by t splits into the
+// bits that stay in the low half (the word moved up by t) and those that
+// reach the high half (moved down by 16 - t, or up by t - 16).
+struct WordTerm {
+    std::uint16_t mask;
+    std::uint16_t shift;
+};
+
+inline constexpr int MaxWordTerms = 3; // per half and direction
+inline constexpr int MaxWordHighDownTerms = 2;
+
+struct WordTerms {
+    WordTerm lowUp[MaxWordTerms];
+    WordTerm lowDown[MaxWordTerms];
+    WordTerm highUp[MaxWordTerms];
+    WordTerm highDown[MaxWordHighDownTerms];
+    int lowUpCount = 0;
+    int lowDownCount = 0;
+    int highUpCount = 0;
+    int highDownCount = 0;
+    bool fits = false; // every term found a place within the limits above
+};
+
 struct FusedPlan {
     FusedChannel channel[4];
     int channelCount = 0;
@@ -92,6 +117,8 @@ struct FusedPlan {
     // zero for 0x80.
     bool movesBytes = false;
     std::uint8_t byteSource[4] = {0x80, 0x80, 0x80, 0x80};
+    // Set up for 2-byte sources and 4-byte destinations only.
+    WordTerms words;
 };
 
 // Converts `count` pixels between integer layouts of 1, 2 or 4 bytes.

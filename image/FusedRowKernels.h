@@ -4,8 +4,11 @@
 // copies built for different instruction sets never mix.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -189,6 +192,110 @@ template <int SourceBytes> FusedRow SelectByDestination(int destinationBytes, co
     }
 }
 
+// ---- 2-byte pixels to 4-byte pixels in 16-bit lanes: twice the pixels of
+// a 32-bit vector per operation, and no widening of the source.
+
+typedef std::uint16_t Words16 __attribute__((vector_size(4 * LaneCount)));
+typedef std::uint64_t Lanes64 __attribute__((vector_size(4 * LaneCount)));
+constexpr int WordLaneCount = 2 * LaneCount;
+
+// The pixels after the last whole vector, one by one through the 32-bit
+// terms (which give the same bits). Kept out of line: every word kernel
+// shares it.
+__attribute__((noinline)) void WordRowTail(const FusedPlan& plan, const std::uint8_t* source,
+                                           std::uint8_t* destination, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t pixel = LoadPixel<2>(source + 2 * x);
+        std::uint32_t out = 0;
+        for (int i = 0; i < plan.leftCount; ++i)
+            out |= (pixel & plan.left[i].mask) << plan.left[i].shift;
+        for (int i = 0; i < plan.rightCount; ++i)
+            out |= (pixel & plan.right[i].mask) >> plan.right[i].shift;
+        StorePixel<4>(destination + 4 * x, out);
+    }
+}
+
+// The low and the high half of every destination pixel, each an OR of
+// masked words moved up or down. Moves up are multiplies by 2^shift (the
+// low 16 bits of the product are the word shifted), which run beside the
+// shifts of the moves down on processors with a single vector shift unit.
+template <int LowUp, int LowDown, int HighUp, int HighDown>
+void WordRowKernel(const FusedPlan& shared, const std::uint8_t* source, std::uint8_t* destination,
+                   int count)
+{
+    const WordTerms terms = shared.words;
+    std::uint16_t lowFactor[MaxWordTerms] = {};
+    std::uint16_t highFactor[MaxWordTerms] = {};
+    for (int i = 0; i < LowUp; ++i)
+        lowFactor[i] = std::uint16_t(1u << terms.lowUp[i].shift);
+    for (int i = 0; i < HighUp; ++i)
+        highFactor[i] = std::uint16_t(1u << terms.highUp[i].shift);
+    int x = 0;
+    for (; x + WordLaneCount <= count; x += WordLaneCount) {
+        Words16 words;
+        std::memcpy(&words, source + 2 * x, sizeof words);
+#if defined(__AVX2__)
+        // The interleaves below work within 128-bit halves: order the
+        // pixels 0-3, 8-11, 4-7, 12-15 so that they come out in sequence.
+        words = Words16(__builtin_shufflevector(Lanes64(words), Lanes64(words), 0, 2, 1, 3));
+#endif
+        Words16 low = words ^ words;
+        Words16 high = low;
+        for (int i = 0; i < LowUp; ++i)
+            low |= (words & terms.lowUp[i].mask) * lowFactor[i];
+        for (int i = 0; i < LowDown; ++i)
+            low |= (words & terms.lowDown[i].mask) >> terms.lowDown[i].shift;
+        for (int i = 0; i < HighUp; ++i)
+            high |= (words & terms.highUp[i].mask) * highFactor[i];
+        for (int i = 0; i < HighDown; ++i)
+            high |= (words & terms.highDown[i].mask) >> terms.highDown[i].shift;
+#if defined(__AVX2__)
+        const Words16 first = __builtin_shufflevector(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 8, 24,
+                                                      9, 25, 10, 26, 11, 27);
+        const Words16 second = __builtin_shufflevector(low, high, 4, 20, 5, 21, 6, 22, 7, 23, 12,
+                                                       28, 13, 29, 14, 30, 15, 31);
+#else
+        const Words16 first = __builtin_shufflevector(low, high, 0, 8, 1, 9, 2, 10, 3, 11);
+        const Words16 second = __builtin_shufflevector(low, high, 4, 12, 5, 13, 6, 14, 7, 15);
+#endif
+        std::memcpy(destination + 4 * x, &first, sizeof first);
+        std::memcpy(destination + 4 * x + sizeof first, &second, sizeof second);
+    }
+    WordRowTail(shared, source + 2 * x, destination + 4 * x, count - x);
+}
+
+// One kernel for every count of each kind of term, up to the limits the
+// plan keeps to: moves up and down into the low half, up and down into the
+// high half.
+constexpr int WordRowKinds[4] = {MaxWordTerms + 1, MaxWordTerms + 1, MaxWordTerms + 1,
+                                 MaxWordHighDownTerms + 1};
+
+template <std::size_t... I>
+constexpr std::array<FusedRow, sizeof...(I)> MakeWordRows(std::index_sequence<I...>)
+{
+    constexpr int a = WordRowKinds[1] * WordRowKinds[2] * WordRowKinds[3];
+    constexpr int b = WordRowKinds[2] * WordRowKinds[3];
+    constexpr int c = WordRowKinds[3];
+    return {WordRowKernel<int(I) / a, int(I) / b % WordRowKinds[1], int(I) / c % WordRowKinds[2],
+                          int(I) % c>...};
+}
+
+constexpr std::size_t WordRowCount =
+    WordRowKinds[0] * WordRowKinds[1] * WordRowKinds[2] * WordRowKinds[3];
+constexpr auto WordRows = MakeWordRows(std::make_index_sequence<WordRowCount>());
+
+FusedRow SelectWordRow(const WordTerms& terms)
+{
+    if (!terms.fits)
+        return nullptr;
+    int index = terms.lowUpCount;
+    index = index * WordRowKinds[1] + terms.lowDownCount;
+    index = index * WordRowKinds[2] + terms.highUpCount;
+    index = index * WordRowKinds[3] + terms.highDownCount;
+    return WordRows[std::size_t(index)];
+}
+
 #if defined(__AVX2__)
 // 4-byte pixels whose channels all move by whole bytes: one byte shuffle
 // per eight pixels, no shifts.
@@ -221,6 +328,10 @@ FusedRow SelectFusedKernel(int sourceBytes, int destinationBytes, const FusedPla
     if (plan.movesBytes)
         return ByteMoveRowKernel;
 #endif
+    if (sourceBytes == 2 && destinationBytes == 4) {
+        if (const FusedRow row = SelectWordRow(plan.words))
+            return row;
+    }
     switch (sourceBytes) {
     case 1: return SelectByDestination<1>(destinationBytes, plan);
     case 2: return SelectByDestination<2>(destinationBytes, plan);

@@ -9,6 +9,7 @@
 
 #include "core/ValueTypes.h"
 #include "image/ConvertImage.h"
+#include "image/ConvertPlan.h"
 #include "image/Image.h"
 #include "image/ImageFill.h"
 
@@ -76,14 +77,15 @@ BENCHMARK(BM_Memset_800x600x4);
 
 // ---- Conversion of a 512 x 512 image.
 
-void ConvertBench(benchmark::State& state, PixelFormat from, PixelFormat to)
+void ConvertBench(benchmark::State& state, PixelFormat from, PixelFormat to,
+                  ConvertRoute route = ConvertRoute::Fastest)
 {
     C_Image source, destination;
     CreateImage(&source, ConvertSize, ConvertSize, from, PixelFormats::None);
     CreateImage(&destination, ConvertSize, ConvertSize, to, PixelFormats::None);
     FillPattern(source);
     for (auto _ : state) {
-        ConvertImage(&destination, &source);
+        ConvertImageVia(&destination, &source, route);
         benchmark::DoNotOptimize(destination.pixels);
         benchmark::ClobberMemory();
     }
@@ -135,6 +137,14 @@ void BM_ConvertImage_14to24(benchmark::State& state)
     ConvertBench(state, PixelFormats::Rgb565, PixelFormats::Argb8888);
 }
 BENCHMARK(BM_ConvertImage_14to24);
+
+// The same with the rows built for the baseline instruction set, as on a
+// processor without 256-bit vectors.
+void BM_ConvertImage_14to24_Baseline(benchmark::State& state)
+{
+    ConvertBench(state, PixelFormats::Rgb565, PixelFormats::Argb8888, ConvertRoute::Baseline);
+}
+BENCHMARK(BM_ConvertImage_14to24_Baseline);
 
 void BM_PixmanSrc_r5g6b5_to_a8r8g8b8(benchmark::State& state)
 {

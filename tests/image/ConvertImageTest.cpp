@@ -277,6 +277,39 @@ TEST(ConvertImageTest, EveryRouteGivesTheSameBits)
     }
 }
 
+// 16-bit integer sources into 4-byte destinations go through 16-bit lanes
+// on the fast routes: every source value, through every route, gives the
+// bits of the readers and writers. The width leaves a tail after the
+// widest vectors in every row.
+TEST(ConvertImageTest, EveryWordValueGivesTheSameBits)
+{
+    constexpr int width = 4099;
+    constexpr int height = 16; // every value 0..65535 at least once
+    for (const PixelFormatInfo& from : PixelFormatTable) {
+        if (from.bitsPerPixel != 16 || from.channelKind != ChannelKinds::Unsigned)
+            continue;
+        C_Image source;
+        ASSERT_TRUE(CreateImage(&source, width, height, from.format, PixelFormats::None));
+        for (int i = 0; i < width * height; ++i)
+            SetPixel(source, i % width, i / width, std::uint16_t(i));
+        for (const PixelFormatInfo& to : PixelFormatTable) {
+            if (to.bitsPerPixel != 32)
+                continue;
+            SCOPED_TRACE(testing::Message() << from.format << " -> " << to.format);
+            C_Image expected, fused, fastest;
+            for (C_Image* image : {&expected, &fused, &fastest}) {
+                ASSERT_TRUE(CreateImage(image, width, height, to.format, PixelFormats::None));
+                std::memset(image->pixels, 0x3C, image->pixelBytes);
+            }
+            ASSERT_TRUE(ConvertImageVia(&expected, &source, ConvertRoute::ReadersAndWriters));
+            ASSERT_TRUE(ConvertImageVia(&fused, &source, ConvertRoute::Baseline));
+            ASSERT_TRUE(ConvertImageVia(&fastest, &source, ConvertRoute::Fastest));
+            ASSERT_EQ(std::memcmp(expected.pixels, fused.pixels, expected.pixelBytes), 0);
+            ASSERT_EQ(std::memcmp(expected.pixels, fastest.pixels, expected.pixelBytes), 0);
+        }
+    }
+}
+
 TEST(ConvertImageTest, FailuresLeaveTheDestinationAlone)
 {
     C_Image source, destination;
