@@ -2,14 +2,18 @@
 // source pixels (or the packed tint) without unpacking them. One routine
 // per path and key/tint combination, plus the leftwards-reading direct
 // forms for mirrorX.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "render/draw/PixelPipeline.h"
 #include "render/draw/RowRoutines.h"
+#include "render/draw/WideSamplers.h"
 
 namespace {
 
@@ -130,6 +134,56 @@ void CopyScaled(RasterWorkingSet& state)
     SamplerWork.previousTarget = target;
 }
 
+#if defined(__SSE2__)
+// CopyScaled with eight target columns a step where they read eight
+// neighbouring source pixels (every enlargement and the mirrored ones):
+// one load of the eight from the lowest column, and a lane permutation.
+// Groups that reach further, or past the row's end, go one by one.
+__attribute__((target("avx2"))) void CopyScaledWide(RasterWorkingSet& state)
+{
+    // A surface drawn onto itself keeps the plain order of reads and writes.
+    if (!SamplerWork.reuseRows) {
+        CopyScaled(state);
+        return;
+    }
+    const SamplerState& s = state.sampler;
+    std::uint32_t* target = s.targetRow;
+    const std::int32_t sourceRow = ClampNearest(s.v >> 16, s.sy0, s.sy1);
+    const std::int32_t count = s.count;
+    if (SamplerWork.reuseRows && sourceRow == SamplerWork.previousSourceRow) {
+        std::memcpy(target, SamplerWork.previousTarget, std::size_t(count) * sizeof(std::uint32_t));
+    } else {
+        const std::uint32_t* row = s.sourceBase + std::ptrdiff_t(sourceRow) * s.sourcePitch;
+        const std::int32_t* columns = SamplerWork.columns;
+        const std::int32_t lastLoad = s.sourceWidth - 8; // the last column a load may start at
+        const __m256i seven = _mm256_set1_epi32(7);
+        std::int32_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const std::int32_t first = std::min(columns[i], columns[i + 7]);
+            const __m256i lanes =
+                _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                 _mm256_set1_epi32(first));
+            // Every lane 0 .. 7 (unsigned, so a negative one fails too).
+            const bool near = _mm256_movemask_epi8(
+                                  _mm256_cmpeq_epi32(_mm256_max_epu32(lanes, seven), seven)) == -1;
+            if (near && first <= lastLoad) {
+                const __m256i pixels =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                                    _mm256_permutevar8x32_epi32(pixels, lanes));
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    target[i + k] = row[columns[i + k]];
+            }
+        }
+        for (; i < count; ++i)
+            target[i] = row[columns[i]];
+    }
+    SamplerWork.previousSourceRow = sourceRow;
+    SamplerWork.previousTarget = target;
+}
+#endif
+
 void CopyScaledKeyed(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
@@ -177,6 +231,56 @@ void CopyRotated(RasterWorkingSet& state)
     }
 }
 
+#if defined(__SSE2__)
+// The same with the source offsets of eight pixels a step computed in
+// vector lanes (the coordinates wrap as the scalar additions do, and the
+// clamps are the same min and max); the pixels then move one by one.
+// Needs every offset row x pitch + column to fit 32 bits.
+__attribute__((target("avx2"))) void CopyRotatedWide(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    std::uint32_t* target = s.targetRow;
+    const std::uint32_t* base = s.sourceBase;
+    const std::int32_t count = s.count;
+    const __m256i lastColumn = _mm256_set1_epi32(s.sx1 - 1), firstColumn = _mm256_set1_epi32(s.sx0);
+    const __m256i lastRow = _mm256_set1_epi32(s.sy1 - 1), firstRow = _mm256_set1_epi32(s.sy0);
+    const __m256i pitch = _mm256_set1_epi32(s.sourcePitch);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(s.du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(s.dv)));
+    const __m256i du8 = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.du) * 8u));
+    const __m256i dv8 = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.dv) * 8u));
+    alignas(32) std::int32_t offsets[8];
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x =
+            _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(u, 16), lastColumn), firstColumn);
+        const __m256i y =
+            _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(v, 16), lastRow), firstRow);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                           _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x));
+        for (int k = 0; k < 8; ++k)
+            target[i + k] = base[offsets[k]];
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+    }
+    const std::int32_t sx0 = s.sx0, sx1 = s.sx1, sy0 = s.sy0, sy1 = s.sy1;
+    for (; i < count; ++i) {
+        std::int32_t x = ClampNearest(StepFixed(s.u, s.du, i) >> 16, sx0, sx1);
+        std::int32_t y = ClampNearest(StepFixed(s.v, s.dv, i) >> 16, sy0, sy1);
+        target[i] = base[std::ptrdiff_t(y) * s.sourcePitch + x];
+    }
+}
+
+bool ProcessorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 void CopyRotatedKeyed(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
@@ -223,6 +327,17 @@ constexpr RowRoutine MirroredDirectTable[2][2] = {
 
 RowRoutine ChooseCopyRoutine(const RoutineNeeds& needs)
 {
+#if defined(__SSE2__)
+    static const bool avx2 = ProcessorHasAvx2();
+    const SamplerState& s = RasterState.sampler;
+    if (needs.path == DrawPath::Rotated && !needs.tint && !needs.key && avx2 && UseWideRoutines &&
+        UseAvx2Routines &&
+        std::int64_t(s.sourceHeight) * std::llabs(s.sourcePitch) <= std::int64_t(INT32_MAX))
+        return CopyRotatedWide;
+    if (needs.path == DrawPath::Scaled && !needs.tint && !needs.key && avx2 && UseWideRoutines &&
+        UseAvx2Routines)
+        return CopyScaledWide;
+#endif
     if (needs.path == DrawPath::Direct && needs.mirrorX)
         return MirroredDirectTable[needs.tint][needs.key];
     return CopyTable[int(needs.path)][needs.tint][needs.key];

@@ -439,6 +439,16 @@ bool DrawScaled(DrawCall& call)
             SamplerWork.columns[i] = ClampNearest(u >> 16, s.sx0, s.sx1);
         }
     }
+    if (call.needs.full && call.needs.bilinear) {
+        int32_t begin = 0;
+        while (begin < count && SamplerWork.nextColumns[begin] != SamplerWork.columns[begin] + 1)
+            ++begin;
+        int32_t end = begin;
+        while (end < count && SamplerWork.nextColumns[end] == SamplerWork.columns[end] + 1)
+            ++end;
+        SamplerWork.adjacentBegin = begin;
+        SamplerWork.adjacentEnd = end;
+    }
     SamplerWork.StartRows(call.source.colour != nullptr &&
                           call.source.colour->pixels == RasterState.target.image->pixels);
     s.du = du;

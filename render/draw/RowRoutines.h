@@ -35,6 +35,10 @@ struct SamplerExtras {
     std::int32_t* nextColumns = nullptr;
     std::int32_t* fractions = nullptr;
     std::uint16_t* fractionLanes = nullptr; // each fraction four times, for the wide routines
+    // Bilinear: the run of columns from adjacentBegin up to (not including)
+    // adjacentEnd whose right neighbour is the next source pixel.
+    std::int32_t adjacentBegin = 0;
+    std::int32_t adjacentEnd = 0;
     std::int32_t capacity = 0;
     // Scaled path: the source row and target row of the previous row, so a
     // plain copy can repeat a target row whose source row it shares (none

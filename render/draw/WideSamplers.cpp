@@ -8,14 +8,30 @@
 // an unsigned 16-bit f is the signed high product plus x where f >= 0x8000.
 #include "render/draw/WideSamplers.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "render/draw/PixelPipeline.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 
 bool UseWideRoutines = true;
+
+namespace {
+
+bool ProcessorHasAvx2()
+{
+    // May run before the compiler's own start-up code has looked.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+} // namespace
+
+bool UseAvx2Routines = ProcessorHasAvx2();
 
 namespace {
 
@@ -24,6 +40,21 @@ using std::uint32_t;
 
 inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// AVX2 forms: eight pixels a step. The blend is taken as
+// d + ((c - d) * b >> 8) itself: (c - d) * 128 fits a signed 16-bit lane
+// and so does 2 * b for b <= 256, and the signed high product of the two
+// is ((c - d) * b * 256) >> 16, the pipeline's arithmetic shift exactly.
+#define VELMORA_AVX2 __attribute__((target("avx2")))
+
+VELMORA_AVX2 inline __m256i Load8(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+VELMORA_AVX2 inline void Store8(void* p, __m256i v)
+{
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
 
 // (x * f) >> 16 per 16-bit lane, x signed, f unsigned.
 inline __m128i MulFraction(__m128i x, __m128i f)
@@ -144,6 +175,36 @@ template <bool Mirror> void CopyDirectWhole(RasterWorkingSet& state)
         s.targetRow[i] = s.directSource[-i];
 }
 
+// The horizontal step for four columns a step over columns i .. end - 1,
+// each of whose right neighbour is the pixel next to it (all but the
+// clamped and wrapped ends): one 8-byte load fetches both. Returns the
+// first column it did not do.
+VELMORA_AVX2 int32_t InterpolateRowWide(const uint32_t* row, int32_t i, int32_t end,
+                                        std::int16_t* out)
+{
+    const int32_t* columns = SamplerWork.columns;
+    const std::uint16_t* lanes = SamplerWork.fractionLanes;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 4 <= end; i += 4) {
+        auto pair = [row](int32_t column) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column));
+        };
+        // Pixels a, b | c, d, each as its p0 then its p1.
+        const __m128i ab = _mm_unpacklo_epi64(pair(columns[i]), pair(columns[i + 1]));
+        const __m128i cd = _mm_unpacklo_epi64(pair(columns[i + 2]), pair(columns[i + 3]));
+        // p0 of both pixels in the low half of each lane, p1 in the high half.
+        const __m256i both =
+            _mm256_shuffle_epi32(_mm256_inserti128_si256(_mm256_castsi128_si256(ab), cd, 1), 0xD8);
+        const __m256i p0 = _mm256_unpacklo_epi8(both, zero), p1 = _mm256_unpackhi_epi8(both, zero);
+        const __m256i f = Load8(lanes + 4 * std::ptrdiff_t(i));
+        const __m256i x = _mm256_sub_epi16(p1, p0);
+        const __m256i scaled = _mm256_add_epi16(_mm256_mulhi_epi16(x, f),
+                                                _mm256_and_si256(x, _mm256_srai_epi16(f, 15)));
+        Store8(out + 4 * std::ptrdiff_t(i), _mm256_add_epi16(p0, scaled));
+    }
+    return i;
+}
+
 // One source row interpolated across the span: four 16-bit components per
 // column, p0 + ((p1 - p0) * fu >> 16).
 void InterpolateRow(const SamplerState& s, int32_t sourceRow, std::int16_t* out)
@@ -154,24 +215,37 @@ void InterpolateRow(const SamplerState& s, int32_t sourceRow, std::int16_t* out)
     const std::uint16_t* lanes = SamplerWork.fractionLanes;
     const __m128i zero = _mm_setzero_si128();
     const int32_t count = s.count;
+    const bool avx2 = UseAvx2Routines;
     int32_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        __m128i p0 =
-            _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[columns[i]])),
-                                                 _mm_cvtsi32_si128(int(row[columns[i + 1]]))),
-                              zero);
-        __m128i p1 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[next[i]])),
-                                                          _mm_cvtsi32_si128(int(row[next[i + 1]]))),
-                                       zero);
-        __m128i f = Load(lanes + 4 * std::ptrdiff_t(i));
-        Store(out + 4 * std::ptrdiff_t(i),
-              _mm_add_epi16(p0, MulFraction(_mm_sub_epi16(p1, p0), f)));
-    }
-    for (; i < count; ++i) {
-        uint32_t p0 = row[columns[i]], p1 = row[next[i]];
-        for (int c = 0; c < 4; ++c) {
-            int32_t a = int32_t((p0 >> (8 * c)) & 0xFF), b = int32_t((p1 >> (8 * c)) & 0xFF);
-            out[4 * std::ptrdiff_t(i) + c] = std::int16_t(Lerp16(a, b, SamplerWork.fractions[i]));
+    while (i < count) {
+        // The columns before the adjacent run and after its last group of
+        // four go the narrow way.
+        const bool wide = avx2 && i == SamplerWork.adjacentBegin;
+        if (wide)
+            i = InterpolateRowWide(row, i, std::min(count, SamplerWork.adjacentEnd), out);
+        const int32_t stop = avx2 && i < SamplerWork.adjacentBegin
+            ? std::min(count, SamplerWork.adjacentBegin)
+            : count;
+        for (; i + 2 <= stop; i += 2) {
+            __m128i p0 =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[columns[i]])),
+                                                     _mm_cvtsi32_si128(int(row[columns[i + 1]]))),
+                                  zero);
+            __m128i p1 =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[next[i]])),
+                                                     _mm_cvtsi32_si128(int(row[next[i + 1]]))),
+                                  zero);
+            __m128i f = Load(lanes + 4 * std::ptrdiff_t(i));
+            Store(out + 4 * std::ptrdiff_t(i),
+                  _mm_add_epi16(p0, MulFraction(_mm_sub_epi16(p1, p0), f)));
+        }
+        for (; i < stop; ++i) {
+            uint32_t p0 = row[columns[i]], p1 = row[next[i]];
+            for (int c = 0; c < 4; ++c) {
+                int32_t a = int32_t((p0 >> (8 * c)) & 0xFF), b = int32_t((p1 >> (8 * c)) & 0xFF);
+                out[4 * std::ptrdiff_t(i) + c] =
+                    std::int16_t(Lerp16(a, b, SamplerWork.fractions[i]));
+            }
         }
     }
 }
@@ -190,6 +264,48 @@ const std::int16_t* InterpolatedRow(const SamplerState& s, int32_t sourceRow, in
 }
 
 int SlotOf(int32_t sourceRow) { return SamplerWork.interpolatedRow[0] == sourceRow ? 0 : 1; }
+
+// Sixteen 16-bit components of four pixels each, packed to bytes in pixel
+// order (packus works per 128-bit lane) and masked to the colour bits.
+VELMORA_AVX2 inline void StorePacked8(uint32_t* target, __m256i v0, __m256i v1, __m256i mask)
+{
+    Store8(target,
+           _mm256_and_si256(_mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xD8), mask));
+}
+
+// The vertical step of the scaled bilinear row, eight pixels a step: with
+// fv == 0 the value is the top row's, otherwise top + ((bottom - top) * fv
+// >> 16), where the correction term of the signed product is needed only
+// when fv >= 0x8000. Returns how many pixels it did.
+VELMORA_AVX2 int32_t BlendRowsWide(const std::int16_t* top, const std::int16_t* bottom,
+                                   uint32_t* target, int32_t count, int32_t fv)
+{
+    const __m256i colourMask = _mm256_set1_epi32(int(SamplerWork.colourMask));
+    const __m256i f = _mm256_set1_epi16(short(std::uint16_t(fv)));
+    int32_t i = 0;
+    if (fv == 0) {
+        for (; i + 8 <= count; i += 8)
+            StorePacked8(target + i, Load8(top + 4 * i), Load8(top + 4 * i + 16), colourMask);
+    } else if (fv < 0x8000) {
+        for (; i + 8 <= count; i += 8) {
+            const __m256i t0 = Load8(top + 4 * i), t1 = Load8(top + 4 * i + 16);
+            const __m256i b0 = Load8(bottom + 4 * i), b1 = Load8(bottom + 4 * i + 16);
+            StorePacked8(
+                target + i, _mm256_add_epi16(t0, _mm256_mulhi_epi16(_mm256_sub_epi16(b0, t0), f)),
+                _mm256_add_epi16(t1, _mm256_mulhi_epi16(_mm256_sub_epi16(b1, t1), f)), colourMask);
+        }
+    } else {
+        for (; i + 8 <= count; i += 8) {
+            const __m256i t0 = Load8(top + 4 * i), t1 = Load8(top + 4 * i + 16);
+            const __m256i b0 = Load8(bottom + 4 * i), b1 = Load8(bottom + 4 * i + 16);
+            const __m256i d0 = _mm256_sub_epi16(b0, t0), d1 = _mm256_sub_epi16(b1, t1);
+            // (x * f) >> 16 for f >= 0x8000: the signed product with f - 65536, plus x.
+            StorePacked8(target + i, _mm256_add_epi16(b0, _mm256_mulhi_epi16(d0, f)),
+                         _mm256_add_epi16(b1, _mm256_mulhi_epi16(d1, f)), colourMask);
+        }
+    }
+    return i;
+}
 
 // Full family, scaled path, bilinear, full weight, no alpha images: each
 // source row is interpolated across once and shared by every target row
@@ -210,6 +326,8 @@ void BilinearScaledWhole(RasterWorkingSet& state)
     const __m128i f = _mm_set1_epi16(short(std::uint16_t(fv)));
     const __m128i colourMask = _mm_set1_epi32(int(SamplerWork.colourMask));
     int32_t i = 0;
+    if (UseAvx2Routines)
+        i = BlendRowsWide(top, bottom, target, count, fv);
     for (; i + 4 <= count; i += 4) {
         __m128i t0 = Load(top + 4 * i), t1 = Load(top + 4 * i + 8);
         __m128i b0 = Load(bottom + 4 * i), b1 = Load(bottom + 4 * i + 8);
@@ -255,6 +373,231 @@ void BilinearRotatedWhole(RasterWorkingSet& state)
     }
 }
 
+// d + ((s - d) * b >> 8) per byte of eight pixels; twiceLow and twiceHigh
+// hold 2 * b per 16-bit lane of the low and high byte halves of each
+// 128-bit lane (pixels 0, 1 | 4, 5 and 2, 3 | 6, 7).
+VELMORA_AVX2 inline __m256i BlendBytes8(__m256i s, __m256i d, __m256i twiceLow, __m256i twiceHigh)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i dLow = _mm256_unpacklo_epi8(d, zero), dHigh = _mm256_unpackhi_epi8(d, zero);
+    const __m256i low = _mm256_add_epi16(
+        dLow,
+        _mm256_mulhi_epi16(
+            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), dLow), 7), twiceLow));
+    const __m256i high = _mm256_add_epi16(
+        dHigh,
+        _mm256_mulhi_epi16(
+            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), dHigh), 7),
+            twiceHigh));
+    return _mm256_packus_epi16(low, high);
+}
+
+template <bool Mirror> VELMORA_AVX2 inline __m256i LoadSource8(const uint32_t* source, int32_t i)
+{
+    if (!Mirror)
+        return Load8(source + i);
+    return _mm256_permutevar8x32_epi32(Load8(source - i - 7),
+                                       _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Blend family, direct path, one weight for the row (0 < W < 255).
+template <bool Mirror> VELMORA_AVX2 void BlendDirectWeighted8(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    uint32_t* target = s.targetRow;
+    const uint32_t* source = s.directSource;
+    const uint32_t mask = SamplerWork.colourMask;
+    const int32_t count = s.count;
+    const uint32_t b = uint32_t(s.weight);
+    const __m256i twice = _mm256_set1_epi16(short(2 * b));
+    const __m256i colourMask = _mm256_set1_epi32(int(mask));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i out = BlendBytes8(LoadSource8<Mirror>(source, i), Load8(target + i), twice, twice);
+        Store8(target + i, _mm256_and_si256(out, colourMask));
+    }
+    for (; i < count; ++i)
+        target[i] = BlendPixelBytes(SourceAt<Mirror>(source, i), target[i], b, mask);
+}
+
+// Weight 128: d + ((s - d) * 128 >> 8) is the sum halved and rounded down,
+// the byte average rounded up less the lowest bit of s xor d.
+template <bool Mirror> VELMORA_AVX2 void BlendDirectHalf8(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    uint32_t* target = s.targetRow;
+    const uint32_t* source = s.directSource;
+    const uint32_t mask = SamplerWork.colourMask;
+    const int32_t count = s.count;
+    const __m256i colourMask = _mm256_set1_epi32(int(mask)), one = _mm256_set1_epi8(1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i src = LoadSource8<Mirror>(source, i), dst = Load8(target + i);
+        const __m256i half = _mm256_sub_epi8(_mm256_avg_epu8(src, dst),
+                                             _mm256_and_si256(_mm256_xor_si256(src, dst), one));
+        Store8(target + i, _mm256_and_si256(half, colourMask));
+    }
+    for (; i < count; ++i)
+        target[i] = BlendPixelBytes(SourceAt<Mirror>(source, i), target[i], 128, mask);
+}
+
+// Blend family, direct path, weight b = (alpha x W) >> 8 per pixel with
+// W <= 256, so 0 <= b <= 255. A weight of 255 blends as 256, which gives
+// the source bytes, and 0 gives the target bytes; both keep all four bytes
+// (the source or target pixel whole), every other weight the colour bits.
+template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    uint32_t* target = s.targetRow;
+    const uint32_t* source = s.directSource;
+    const std::uint8_t* alpha = s.directSourceAlpha;
+    const uint32_t mask = SamplerWork.colourMask;
+    const int32_t count = s.count;
+    const int32_t weight = s.weight;
+    const __m128i weights = _mm_set1_epi16(short(weight)), zero = _mm_setzero_si128();
+    const __m128i whole = _mm_set1_epi16(255);
+    const __m256i colourMask = _mm256_set1_epi32(int(mask));
+    // Each pixel's weight spread over its four bytes, for the low and the
+    // high unpacked halves of each 128-bit lane.
+    const __m256i spreadLow = _mm256_set_epi8(11, 10, 11, 10, 11, 10, 11, 10, 9, 8, 9, 8, 9, 8, 9,
+                                              8, 3, 2, 3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0, 1, 0);
+    const __m256i spreadHigh =
+        _mm256_set_epi8(15, 14, 15, 14, 15, 14, 15, 14, 13, 12, 13, 12, 13, 12, 13, 12, 7, 6, 7, 6,
+                        7, 6, 7, 6, 5, 4, 5, 4, 5, 4, 5, 4);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, Mirror ? alpha - i - 7 : alpha + i, 8);
+        if (Mirror)
+            eight = __builtin_bswap64(eight);
+        if (eight == 0)
+            continue;
+        // Opaque runs at full opacity take the source pixels whole.
+        if (weight == 256 && eight == ~std::uint64_t(0)) {
+            Store8(target + i, LoadSource8<Mirror>(source, i));
+            continue;
+        }
+        const __m128i b = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_cvtepu8_epi16(_mm_cvtsi64_si128(std::int64_t(eight))), weights), 8);
+        const __m128i full = _mm_cmpeq_epi16(b, whole);
+        const __m128i keepAll = _mm_or_si128(full, _mm_cmpeq_epi16(b, zero));
+        const __m256i twice =
+            _mm256_broadcastsi128_si256(_mm_slli_epi16(_mm_sub_epi16(b, full), 1));
+        const __m256i out = BlendBytes8(LoadSource8<Mirror>(source, i), Load8(target + i),
+                                        _mm256_shuffle_epi8(twice, spreadLow),
+                                        _mm256_shuffle_epi8(twice, spreadHigh));
+        const __m256i keep = _mm256_or_si256(_mm256_cvtepi16_epi32(keepAll), colourMask);
+        Store8(target + i, _mm256_and_si256(out, keep));
+    }
+    for (; i < count; ++i) {
+        uint32_t b = uint32_t((Mirror ? alpha[-i] : alpha[i]) * weight) >> 8;
+        uint32_t pixel = SourceAt<Mirror>(source, i);
+        if (b >= 255)
+            target[i] = pixel;
+        else if (b != 0)
+            target[i] = BlendPixelBytes(pixel, target[i], b, mask);
+    }
+}
+
+// ClampBilinear in vector lanes: to first .. end, then wrapped once at size.
+VELMORA_AVX2 inline __m256i ClampBilinear8(__m256i index, __m256i first, __m256i end, __m256i size)
+{
+    index = _mm256_max_epi32(_mm256_min_epi32(index, end), first);
+    const __m256i outside = _mm256_cmpgt_epi32(index, _mm256_sub_epi32(size, _mm256_set1_epi32(1)));
+    return _mm256_sub_epi32(index, _mm256_and_si256(outside, size));
+}
+
+// BilinearRotatedWhole with the four neighbours' offsets and the fractions
+// of eight pixels a step computed in vector lanes, exactly as the scalar
+// fetch does; each pixel is then interpolated as there. Needs every offset
+// row x pitch + column to fit 32 bits.
+VELMORA_AVX2 void BilinearRotatedWide(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    uint32_t* target = s.targetRow;
+    const uint32_t* base = s.sourceBase;
+    const int32_t count = s.count;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(s.du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v),
+                                 _mm256_mullo_epi32(steps, _mm256_set1_epi32(s.dv)));
+    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
+    const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
+    const __m256i sx0 = _mm256_set1_epi32(s.sx0), sx1 = _mm256_set1_epi32(s.sx1);
+    const __m256i sy0 = _mm256_set1_epi32(s.sy0), sy1 = _mm256_set1_epi32(s.sy1);
+    const __m256i width = _mm256_set1_epi32(s.sourceWidth);
+    const __m256i height = _mm256_set1_epi32(s.sourceHeight);
+    const __m256i pitch = _mm256_set1_epi32(s.sourcePitch), one = _mm256_set1_epi32(1);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    const uint32_t mask = SamplerWork.colourMask;
+    alignas(32) int32_t p00[8], p10[8], p01[8], p11[8], fu[8], fv[8];
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i ui = _mm256_srai_epi32(u, 16), vi = _mm256_srai_epi32(v, 16);
+        const __m256i x0 = ClampBilinear8(ui, sx0, sx1, width);
+        const __m256i x1 = ClampBilinear8(_mm256_add_epi32(ui, one), sx0, sx1, width);
+        const __m256i r0 = _mm256_mullo_epi32(ClampBilinear8(vi, sy0, sy1, height), pitch);
+        const __m256i r1 =
+            _mm256_mullo_epi32(ClampBilinear8(_mm256_add_epi32(vi, one), sy0, sy1, height), pitch);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p00), _mm256_add_epi32(r0, x0));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p10), _mm256_add_epi32(r0, x1));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p01), _mm256_add_epi32(r1, x0));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p11), _mm256_add_epi32(r1, x1));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fu), _mm256_and_si256(u, low16));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fv), _mm256_and_si256(v, low16));
+        for (int k = 0; k < 8; ++k) {
+            // Low half the top row's pair, high half the bottom row's.
+            const __m128i left =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[p00[k]])),
+                                                     _mm_cvtsi32_si128(int(base[p01[k]]))),
+                                  zero);
+            const __m128i right =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[p10[k]])),
+                                                     _mm_cvtsi32_si128(int(base[p11[k]]))),
+                                  zero);
+            const __m128i across = _mm_add_epi16(
+                left, MulFraction(_mm_sub_epi16(right, left), _mm_set1_epi16(short(fu[k]))));
+            const __m128i lower = _mm_srli_si128(across, 8);
+            const __m128i value = _mm_add_epi16(
+                across, MulFraction(_mm_sub_epi16(lower, across), _mm_set1_epi16(short(fv[k]))));
+            target[i + k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, zero))) & mask;
+        }
+        u = _mm256_add_epi32(u, du8);
+        v = _mm256_add_epi32(v, dv8);
+    }
+    if (i < count) {
+        // The last pixels through the scalar fetch, from pixel i on.
+        SamplerState rest = s;
+        rest.u = StepFixed(s.u, s.du, i);
+        rest.v = StepFixed(s.v, s.dv, i);
+        BilinearRotatedFetch fetch(rest);
+        for (int32_t k = 0; i + k < count; ++k) {
+            fetch.At(k);
+            const BilinearTaps& t = fetch.taps;
+            const __m128i left =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[t.p00])),
+                                                     _mm_cvtsi32_si128(int(base[t.p01]))),
+                                  zero);
+            const __m128i right =
+                _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(base[t.p10])),
+                                                     _mm_cvtsi32_si128(int(base[t.p11]))),
+                                  zero);
+            const __m128i across =
+                _mm_add_epi16(left,
+                              MulFraction(_mm_sub_epi16(right, left),
+                                          _mm_set1_epi16(short(std::uint16_t(t.fu)))));
+            const __m128i lower = _mm_srli_si128(across, 8);
+            const __m128i value =
+                _mm_add_epi16(across,
+                              MulFraction(_mm_sub_epi16(lower, across),
+                                          _mm_set1_epi16(short(std::uint16_t(t.fv)))));
+            target[i + k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, zero))) & mask;
+        }
+    }
+}
+
 bool Wide(const RoutineNeeds& needs)
 {
     return UseWideRoutines && needs.bytewise && !needs.tint && !needs.targetAlpha;
@@ -267,11 +610,20 @@ RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs)
     if (!Wide(needs) || needs.path != DrawPath::Direct)
         return nullptr;
     const int32_t weight = RasterState.sampler.weight;
-    if (needs.sourceAlpha)
-        return weight <= 256 ? (needs.mirrorX ? BlendDirectAlpha<true> : BlendDirectAlpha<false>)
-                             : nullptr;
+    const bool avx2 = UseAvx2Routines;
+    if (needs.sourceAlpha) {
+        if (weight > 256)
+            return nullptr;
+        if (avx2)
+            return needs.mirrorX ? BlendDirectAlpha8<true> : BlendDirectAlpha8<false>;
+        return needs.mirrorX ? BlendDirectAlpha<true> : BlendDirectAlpha<false>;
+    }
     if (weight >= 255)
         return needs.mirrorX ? CopyDirectWhole<true> : CopyDirectWhole<false>;
+    if (avx2 && weight == 128)
+        return needs.mirrorX ? BlendDirectHalf8<true> : BlendDirectHalf8<false>;
+    if (avx2)
+        return needs.mirrorX ? BlendDirectWeighted8<true> : BlendDirectWeighted8<false>;
     return needs.mirrorX ? BlendDirectWeighted<true> : BlendDirectWeighted<false>;
 }
 
@@ -282,7 +634,12 @@ RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs)
         return nullptr;
     switch (needs.path) {
     case DrawPath::Scaled: return BilinearScaledWhole;
-    case DrawPath::Rotated: return BilinearRotatedWhole;
+    case DrawPath::Rotated: {
+        const SamplerState& s = RasterState.sampler;
+        const bool offsetsFit =
+            std::int64_t(s.sourceHeight) * std::llabs(s.sourcePitch) <= std::int64_t(INT32_MAX);
+        return UseAvx2Routines && offsetsFit ? BilinearRotatedWide : BilinearRotatedWhole;
+    }
     case DrawPath::Direct: break;
     }
     return nullptr;
@@ -291,6 +648,7 @@ RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs)
 #else
 
 bool UseWideRoutines = false;
+bool UseAvx2Routines = false;
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds&) { return nullptr; }
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds&) { return nullptr; }

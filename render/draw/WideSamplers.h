@@ -1,4 +1,4 @@
-// Private to the row routines: SSE2 forms of the hottest routines, for
+// Private to the row routines: SSE2 and AVX2 forms of the hottest routines, for
 // sources and targets that keep red, green and blue in the same bytes.
 // Each gives exactly the pixels of the scalar routine it stands in for;
 // none when the call has no wide form.
@@ -9,6 +9,9 @@
 // True where the wide forms exist (every x86-64 build); clearing it makes
 // every call take the scalar routines, which give the same pixels.
 extern bool UseWideRoutines;
+// True where the processor runs the AVX2 forms of the wide routines, which
+// give the same pixels as the SSE2 ones; clearing it keeps to SSE2.
+extern bool UseAvx2Routines;
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs);
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs);

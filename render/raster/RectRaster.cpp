@@ -163,6 +163,78 @@ BoxStore ChooseBoxStore()
 
 const BoxStore StoreBox = ChooseBoxStore();
 
+#if defined(VELMORA_RECT_WIDE)
+// The constant-weight blend of eight pixels a step, without unpacking:
+// the low byte of each 16-bit lane is multiplied in place, the high byte
+// through an unsigned high product with its factor shifted up by 8, which
+// is (d * 256) * (keep * 256) >> 16 == d * keep exactly. Both sums stay
+// within 65280, as in the unpacked form, so the results are the same.
+__attribute__((target("avx2"))) void BlendLanesWide(std::uint32_t* row, std::int32_t n,
+                                                    const std::uint16_t* lanes)
+{
+    const __m256i keepLow = _mm256_set1_epi32(std::int32_t(lanes[0] | lanes[2] << 16));
+    const __m256i keepHigh = _mm256_set1_epi32(
+        std::int32_t(std::uint32_t(lanes[1]) << 8 | std::uint32_t(lanes[3]) << 24));
+    const __m256i addLow =
+        _mm256_set1_epi32(std::int32_t(lanes[4] | std::uint32_t(lanes[6]) << 16));
+    const __m256i addHigh =
+        _mm256_set1_epi32(std::int32_t(lanes[5] | std::uint32_t(lanes[7]) << 16));
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF), highBytes = _mm256_set1_epi16(-256);
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + i);
+        const __m256i x = _mm256_loadu_si256(at);
+        const __m256i low = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), keepLow), addLow),
+            8);
+        const __m256i high = _mm256_and_si256(
+            _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(x, highBytes), keepHigh), addHigh),
+            highBytes);
+        _mm256_storeu_si256(at, _mm256_or_si256(low, high));
+    }
+    for (; i < n; ++i) {
+        std::uint32_t x = row[i], out = 0;
+        for (int j = 0; j < 4; ++j)
+            out |= (((x >> (8 * j)) & 0xFFu) * lanes[j] + lanes[4 + j]) >> 8 << (8 * j);
+        row[i] = out;
+    }
+}
+
+// Weight 128: d + ((c - d) * 128 >> 8) is the sum halved and rounded down,
+// the byte average rounded up less the lowest bit of d xor c.
+__attribute__((target("avx2"))) void BlendHalfWide(std::uint32_t* row, std::int32_t n,
+                                                   std::uint32_t colour, std::uint32_t colourBits)
+{
+    const __m256i c = _mm256_set1_epi32(std::int32_t(colour));
+    const __m256i keep = _mm256_set1_epi32(std::int32_t(colourBits)), one = _mm256_set1_epi8(1);
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + i);
+        const __m256i x = _mm256_loadu_si256(at);
+        const __m256i half =
+            _mm256_sub_epi8(_mm256_avg_epu8(x, c), _mm256_and_si256(_mm256_xor_si256(x, c), one));
+        _mm256_storeu_si256(at, _mm256_and_si256(half, keep));
+    }
+    for (; i < n; ++i) {
+        std::uint32_t x = row[i], out = 0;
+        for (int j = 0; j < 32; j += 8)
+            out |= ((((x >> j) & 0xFFu) + ((colour >> j) & 0xFFu)) >> 1) << j;
+        row[i] = out & colourBits;
+    }
+}
+#endif
+
+} // namespace
+
+bool UseAvx2RectBlend =
+#if defined(VELMORA_RECT_WIDE)
+    __builtin_cpu_supports("avx2");
+#else
+    false;
+#endif
+
+namespace {
+
 // The whole call's constants for the 32-bit pixel rule: the packed colour,
 // the weight and, with a coverage image, what each coverage value becomes
 // and the weight it blends with.
@@ -284,6 +356,26 @@ struct RectPainter {
         const std::uint32_t addG = blender.colourG * std::uint32_t(weight);
         const std::uint32_t s = blender.laneShift;
         std::int32_t i = 0;
+#if defined(VELMORA_RECT_WIDE)
+        if (UseAvx2RectBlend) {
+            // Per byte of a pixel: its keep factor, then its colour times w;
+            // 0 for the byte outside the colour, which so becomes 0.
+            std::uint16_t lanes[8];
+            std::uint32_t colourBits = 0;
+            for (int j = 0; j < 4; ++j) {
+                const bool colourByte = s == 0 ? j < 3 : j > 0;
+                lanes[j] = std::uint16_t(colourByte ? keep : 0);
+                lanes[4 + j] = std::uint16_t(
+                    colourByte ? ((packed >> (8 * j)) & 0xFFu) * std::uint32_t(weight) : 0);
+                colourBits |= colourByte ? 0xFFu << (8 * j) : 0;
+            }
+            if (weight == 128)
+                BlendHalfWide(row, n, packed, colourBits);
+            else
+                BlendLanesWide(row, n, lanes);
+            return;
+        }
+#endif
 #if defined(__SSE2__)
         alignas(16) std::uint16_t keepLanes[8];
         alignas(16) std::uint16_t addLanes[8];

@@ -15,3 +15,7 @@ class C_Surface;
 // or for a format without a descriptor (ErrorState 15, -1).
 bool RasterFillRect(C_Surface* target, const C_Rect& rect, const C_Color& colour,
                     const C_Rect* viewport, const C_Rect* clip, std::uint8_t filled, float opacity);
+
+// True where the processor runs the AVX2 forms of the blend, which give the
+// same pixels as the SSE2 and scalar ones; clearing it keeps to those.
+extern bool UseAvx2RectBlend;

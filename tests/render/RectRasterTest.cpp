@@ -225,54 +225,63 @@ std::uint32_t BlendByRule(std::uint32_t d, std::uint32_t p, std::int64_t w,
     return result;
 }
 
+// Every fast path, the AVX2 ones where the processor has them and the SSE2
+// ones, against the rule per pixel.
 TEST(RectRasterExactTest, EveryLayoutAndWeightMatchesThePixelRule)
 {
     std::mt19937 random(7);
     const C_Color colour(0.3f, 0.85f, 0.1f, 1.0f);
-    for (PixelFormat format : {24, 23, 38, 39, 9})
-        for (float opacity : {0.1f, 0.5f, 0.77f, 0.999f})
-            for (bool withCoverage : {false, true}) {
-                std::unique_ptr<C_Surface> target(NewTargetSurface(23, 7, format, withCoverage));
-                C_Image& image = *target->FindImage(1);
-                for (int y = 0; y < 7; ++y)
-                    for (int x = 0; x < 23; ++x) {
-                        SetPixel(image, x, y, std::uint32_t(random()));
-                        if (withCoverage) {
-                            const std::uint32_t a = random() % 4 == 0 ? 255 : random() & 0xFF;
-                            SetPixel(*target->FindImage(2), x, y, a);
+    const bool hasAvx2 = UseAvx2RectBlend;
+    for (bool avx2 : {true, false})
+        for (PixelFormat format : {24, 23, 38, 39, 9})
+            for (float opacity : {0.1f, 0.5f, 0.77f, 0.999f})
+                for (bool withCoverage : {false, true}) {
+                    std::unique_ptr<C_Surface> target(
+                        NewTargetSurface(23, 7, format, withCoverage));
+                    C_Image& image = *target->FindImage(1);
+                    for (int y = 0; y < 7; ++y)
+                        for (int x = 0; x < 23; ++x) {
+                            SetPixel(image, x, y, std::uint32_t(random()));
+                            if (withCoverage) {
+                                const std::uint32_t a = random() % 4 == 0 ? 255 : random() & 0xFF;
+                                SetPixel(*target->FindImage(2), x, y, a);
+                            }
                         }
-                    }
-                C_Image before;
-                image.CopyTo(&before);
-                C_Image coverageBefore;
-                if (withCoverage)
-                    target->FindImage(2)->CopyTo(&coverageBefore);
-                ASSERT_TRUE(RasterFillRect(target.get(), Box(1, 1, 22, 6), colour, nullptr, nullptr,
-                                           1, opacity));
-                PixelFormatInfo info;
-                GetPixelFormatInfo(format, &info);
-                const std::uint32_t p = PackColor(format, colour);
-                const std::int64_t w = std::int64_t(opacity * 256.0f);
-                for (int y = 0; y < 7; ++y)
-                    for (int x = 0; x < 23; ++x) {
-                        const std::uint32_t d = PixelAt(before, x, y);
-                        const bool inside = x >= 1 && x < 22 && y >= 1 && y < 6;
-                        std::int64_t weight = w;
-                        std::uint32_t a = withCoverage ? PixelAt(coverageBefore, x, y) : 255;
-                        std::uint32_t expectedCoverage = a;
-                        if (inside && withCoverage && a < 255) {
-                            expectedCoverage = a + (((256 - a) * w) >> 8);
-                            weight = w * 256 / expectedCoverage;
+                    C_Image before;
+                    image.CopyTo(&before);
+                    C_Image coverageBefore;
+                    if (withCoverage)
+                        target->FindImage(2)->CopyTo(&coverageBefore);
+                    UseAvx2RectBlend = avx2 && hasAvx2;
+                    const bool drawn = RasterFillRect(target.get(), Box(1, 1, 22, 6), colour,
+                                                      nullptr, nullptr, 1, opacity);
+                    UseAvx2RectBlend = hasAvx2;
+                    ASSERT_TRUE(drawn);
+                    PixelFormatInfo info;
+                    GetPixelFormatInfo(format, &info);
+                    const std::uint32_t p = PackColor(format, colour);
+                    const std::int64_t w = std::int64_t(opacity * 256.0f);
+                    for (int y = 0; y < 7; ++y)
+                        for (int x = 0; x < 23; ++x) {
+                            const std::uint32_t d = PixelAt(before, x, y);
+                            const bool inside = x >= 1 && x < 22 && y >= 1 && y < 6;
+                            std::int64_t weight = w;
+                            std::uint32_t a = withCoverage ? PixelAt(coverageBefore, x, y) : 255;
+                            std::uint32_t expectedCoverage = a;
+                            if (inside && withCoverage && a < 255) {
+                                expectedCoverage = a + (((256 - a) * w) >> 8);
+                                weight = w * 256 / expectedCoverage;
+                            }
+                            const std::uint32_t expected =
+                                inside ? BlendByRule(d, p, weight, info) : d;
+                            ASSERT_EQ(PixelAt(image, x, y), expected)
+                                << "format " << format << " opacity " << opacity << " coverage "
+                                << withCoverage << " avx2 " << avx2 << " at " << x << "," << y;
+                            if (withCoverage) {
+                                ASSERT_EQ(PixelAt(*target->FindImage(2), x, y), expectedCoverage);
+                            }
                         }
-                        const std::uint32_t expected = inside ? BlendByRule(d, p, weight, info) : d;
-                        ASSERT_EQ(PixelAt(image, x, y), expected)
-                            << "format " << format << " opacity " << opacity << " coverage "
-                            << withCoverage << " at " << x << "," << y;
-                        if (withCoverage) {
-                            ASSERT_EQ(PixelAt(*target->FindImage(2), x, y), expectedCoverage);
-                        }
-                    }
-            }
+                }
 }
 
 } // namespace

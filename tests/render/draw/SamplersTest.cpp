@@ -189,8 +189,10 @@ TEST(FullSamplers, ContrastAndBrightness)
 
 namespace {
 
-// The wide routines stand in for the scalar ones: both must give the same
-// pixels on the same random source and target, edges and tails included.
+// The wide routines stand in for the scalar ones: the AVX2 forms (where the
+// processor has them), the SSE2 forms and the scalar routines must give the
+// same pixels on the same random source and target, edges and tails
+// included. The wider source runs the eight-pixel loops several times.
 TEST(Samplers, WideRoutinesMatchTheScalarOnes)
 {
     struct Case {
@@ -200,48 +202,63 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
         std::uint8_t mirrorX;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, false, 0},      {0.5f, 0, 1, 0, false, 0}, {0.5f, 0, 1, 0, false, 1},
-        {0.999f, 0, 1, 0, false, 0}, {1, 0, 1, 0, true, 0},     {0.6f, 0, 1, 0, true, 1},
-        {1, 0, 2, 0, false, 0},      {1, 0, 2, 1, false, 0},    {1, 0, 1.7f, 1, false, 1},
-        {1, 0, 0.6f, 1, false, 0},   {1, 30, 1, 1, false, 0},   {1, -70, 1.5f, 1, false, 1},
-        {1, 30, 1, 0, false, 0},     {0.7f, 30, 1, 1, true, 0},
+        {1, 0, 1, 0, false, 0},      {0.5f, 0, 1, 0, false, 0},    {0.5f, 0, 1, 0, false, 1},
+        {0.999f, 0, 1, 0, false, 0}, {1, 0, 1, 0, true, 0},        {0.6f, 0, 1, 0, true, 1},
+        {1, 0, 1, 0, true, 1},       {0.02f, 0, 1, 0, true, 0},    {1, 0, 2, 0, false, 0},
+        {1, 0, 2, 1, false, 0},      {1, 0, 1.7f, 1, false, 1},    {1, 0, 0.6f, 1, false, 0},
+        {1, 30, 1, 1, false, 0},     {1, -70, 1.5f, 1, false, 1},  {1, 30, 1, 0, false, 0},
+        {0.7f, 30, 1, 1, true, 0},   {1, 0, 2, 0, false, 1},       {1, 0, 0.6f, 0, false, 0},
+        {1, 0, 1.3f, 0, false, 1},   {1, -150, 1.2f, 0, false, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "opacity " << c.opacity << " angle " << c.angle << " scale " << c.scale
-                     << " filter " << c.filter << " alpha " << c.sourceAlpha << " mirror "
-                     << int(c.mirrorX));
-        TestSource source(13, 11, true, c.sourceAlpha);
-        std::uint32_t seed = 12345;
-        auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-        for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < 13; ++x) {
-                SetPixel(*source.colour, x, y, next());
-                if (c.sourceAlpha) {
-                    std::uint32_t a = next() >> 24;
-                    SetPixel(*source.alpha, x, y, a < 40 ? 0 : a > 215 ? 255 : a);
+    const bool hasAvx2 = UseAvx2Routines;
+    for (const Case& c : cases)
+        for (int width : {13, 37}) {
+            SCOPED_TRACE(testing::Message()
+                         << "opacity " << c.opacity << " angle " << c.angle << " scale " << c.scale
+                         << " filter " << c.filter << " alpha " << c.sourceAlpha << " mirror "
+                         << int(c.mirrorX) << " width " << width);
+            TestSource source(width, 11, true, c.sourceAlpha);
+            std::uint32_t seed = 12345;
+            auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < width; ++x) {
+                    SetPixel(*source.colour, x, y, next());
+                    if (c.sourceAlpha) {
+                        std::uint32_t a = next() >> 24;
+                        // Opaque runs at both ends of every other row.
+                        const bool opaque = y % 2 == 0 && (x < 16 || x >= width - 16);
+                        SetPixel(*source.alpha, x, y,
+                                 opaque        ? 255
+                                     : a < 40  ? 0
+                                     : a > 215 ? 255
+                                               : a);
+                    }
                 }
-            }
-        TestTarget wide(41, 37), scalar(41, 37);
-        for (int y = 0; y < 37; ++y)
-            for (int x = 0; x < 41; ++x) {
-                std::uint32_t v = next();
-                SetPixel(wide.Colour(), x, y, v);
-                SetPixel(scalar.Colour(), x, y, v);
-            }
-        DrawParams params = Params();
-        params.opacity = c.opacity;
-        params.angle = c.angle;
-        params.scale = C_Vector2D(c.scale, c.scale);
-        params.filter = c.filter;
-        params.mirrorX = c.mirrorX;
-        DrawParams second = params;
-        EXPECT_TRUE(Draw(source, wide, params, 3.7f, 2.2f));
-        UseWideRoutines = false;
-        EXPECT_TRUE(Draw(source, scalar, second, 3.7f, 2.2f));
-        UseWideRoutines = true;
-        ExpectPixels(wide, [&](int x, int y) { return scalar.At(x, y); });
-    }
+            TestTarget avx2(41, 37), sse2(41, 37), scalar(41, 37);
+            for (int y = 0; y < 37; ++y)
+                for (int x = 0; x < 41; ++x) {
+                    std::uint32_t v = next();
+                    SetPixel(avx2.Colour(), x, y, v);
+                    SetPixel(sse2.Colour(), x, y, v);
+                    SetPixel(scalar.Colour(), x, y, v);
+                }
+            DrawParams params = Params();
+            params.opacity = c.opacity;
+            params.angle = c.angle;
+            params.scale = C_Vector2D(c.scale, c.scale);
+            params.filter = c.filter;
+            params.mirrorX = c.mirrorX;
+            DrawParams second = params, third = params;
+            EXPECT_TRUE(Draw(source, avx2, params, 3.7f, 2.2f));
+            UseAvx2Routines = false;
+            EXPECT_TRUE(Draw(source, sse2, second, 3.7f, 2.2f));
+            UseWideRoutines = false;
+            EXPECT_TRUE(Draw(source, scalar, third, 3.7f, 2.2f));
+            UseWideRoutines = true;
+            UseAvx2Routines = hasAvx2;
+            ExpectPixels(avx2, [&](int x, int y) { return scalar.At(x, y); });
+            ExpectPixels(sse2, [&](int x, int y) { return scalar.At(x, y); });
+        }
 }
 
 } // namespace
