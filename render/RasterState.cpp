@@ -84,6 +84,17 @@ void SpanTable::TakeRows(std::int32_t firstRow, std::int32_t lastRow, const Rast
 void SpanTable::ClampColumns(const RasterBounds& bounds)
 {
     const std::int32_t last = bounds.right - 1;
+    // Bounds without a column leave every row empty. The clamp below would
+    // turn a row that nothing widened (left 65535, right -65535) into the
+    // right bound .. the left bound - 1, which is a span outside the bounds
+    // whenever the left bound lies past the right one.
+    if (bounds.left > last) {
+        for (std::int32_t row = top; row <= bottom; ++row) {
+            left[row] = bounds.left;
+            right[row] = bounds.left - 1;
+        }
+        return;
+    }
     for (std::int32_t row = top; row <= bottom; ++row) {
         if (left[row] < bounds.left)
             left[row] = bounds.left;

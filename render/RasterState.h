@@ -154,7 +154,8 @@ struct SpanTable {
             right[row] = column;
     }
     // Limits every used row's span to the bounds' columns; a row that
-    // nothing widened ends with left > right.
+    // nothing widened, and every row when the bounds hold no column, ends
+    // with left > right.
     void ClampColumns(const RasterBounds& bounds);
 };
 

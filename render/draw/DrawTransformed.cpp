@@ -122,8 +122,11 @@ bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
     bool alphaUsable = alpha != nullptr && GetPixelFormatInfo(alpha->format, &alphaInfo) &&
         alphaInfo.bitsPerPixel == 8 && HoldsPixels(alpha, 8);
     if (colour == nullptr) {
-        // Alpha only: drawn in the tint colour, described by the target's layout.
+        // Alpha only: drawn in the tint colour, described by the target's
+        // layout, which a target of unknown format does not give.
         params.tintEnabled = 1;
+        if (RasterState.target.image == nullptr)
+            return Fail(ErrorCodes::UnknownPixelFormat);
         out.format = RasterState.target.format;
         if (alphaUsable) {
             out.alpha = alpha;
@@ -479,9 +482,12 @@ void MarkSpan(int64_t row, int64_t column, const RasterBounds& b)
 // Scans one edge from P to Q (16.16) into the span table: one mark per
 // whole pixel along the longer axis, walking from Q towards P, both ends
 // included; the diagonal moves one row per step like a shallow edge.
+// The rows in use widen to the rows of P and Q themselves, taken before
+// the walk's half pixel: a corner in the lower half of its pixel row
+// marks the row below, but that row is not filled.
 void ScanEdge(int64_t px, int64_t py, int64_t qx, int64_t qy, const RasterBounds& b)
 {
-    int64_t rowP = (py + HalfFixed) >> 16, rowQ = (qy + HalfFixed) >> 16;
+    int64_t rowP = py >> 16, rowQ = qy >> 16;
     Spans.TakeRows(int32_t(std::clamp<int64_t>(std::min(rowP, rowQ), INT32_MIN / 2, INT32_MAX / 2)),
                    int32_t(std::clamp<int64_t>(std::max(rowP, rowQ), INT32_MIN / 2, INT32_MAX / 2)),
                    b);
@@ -613,28 +619,44 @@ bool DrawTransformedLocked(C_Surface* source, C_Surface* target, const C_Rect* s
         p.keyColour = *source->colour;
         p.keyEnabled = 1;
     }
-    if (target == nullptr || target->FindImage(ChannelIds::Colour) == nullptr)
+    const C_Image* targetImage =
+        target != nullptr ? target->FindImage(ChannelIds::Colour) : nullptr;
+    if (targetImage == nullptr)
         return false;
-    if (!BindRasterTarget(target))
+    // A target whose format has no descriptor is reported only once the
+    // draw has passed the quick rejection: the bounds and the position need
+    // only its size, and a draw that misses them succeeds whatever the
+    // target is.
+    PixelFormatInfo targetInfo;
+    const bool knownTarget = targetImage->format != PixelFormats::None &&
+        GetPixelFormatInfo(targetImage->format, &targetInfo);
+    if (!knownTarget)
+        RasterState.target = RasterTarget();
+    else if (!BindRasterTarget(target))
         return false;
     if (!FindSource(source, p, call.source))
         return false;
     const RasterTarget& t = RasterState.target;
-    if (!IsDrawableFormat(t.format) || t.rowStep % 4 != 0 || call.source.width == 0)
+    if (call.source.width == 0 ||
+        (knownTarget && (!IsDrawableFormat(t.format) || t.rowStep % 4 != 0)))
         return true;
     if (!ResolveSourceArea(sourceRect, call.source, call.area))
         return true;
-    RasterBounds bounds = ViewportBounds(viewport, t.width, t.height);
+    const int32_t width = knownTarget ? t.width : std::max(targetImage->width, 0);
+    const int32_t height = knownTarget ? t.height : std::max(targetImage->height, 0);
+    RasterBounds bounds = ViewportBounds(viewport, width, height);
     C_Vector2D point = position;
     ResolvePoint(point,
                  AbsoluteRect(float(bounds.left), float(bounds.top), float(bounds.right),
                               float(bounds.bottom)));
     call.px = point.x;
     call.py = point.y;
-    ClampBounds(bounds, t.width, t.height, clip);
+    ClampBounds(bounds, width, height, clip);
     RasterState.bounds = bounds;
     if (bounds.left >= bounds.right || bounds.top >= bounds.bottom || MissesBounds(call, bounds))
         return true;
+    if (!knownTarget)
+        return Fail(ErrorCodes::UnknownPixelFormat);
     if (p.opacity == 0)
         return true;
     call.mirrorX = p.mirrorX != 0;

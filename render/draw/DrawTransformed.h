@@ -18,8 +18,10 @@ struct DrawParams;
 // key on with that colour, and an alpha-only source turns its tint on.
 // False when the target has no colour image, the source has no device
 // copy, or a format has no descriptor (ErrorState 15, then -1); true
-// otherwise, also when nothing falls inside the bounds. Only 32-bit
-// sources and targets with 8-bit colour channels are drawn.
+// otherwise, also when nothing falls inside the bounds: a draw that misses
+// them succeeds even on a target of unknown format, whose format is looked
+// at only after that test (an alpha-only source needs it at once). Only
+// 32-bit sources and targets with 8-bit colour channels are drawn.
 bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      DrawParams* params);

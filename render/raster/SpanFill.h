@@ -6,8 +6,8 @@ class C_Color;
 class C_Rect;
 class C_Surface;
 
-// Takes RasterLock and sets the target up; the table's columns must lie
-// within the bounds of the viewport, clip rectangle and image.
+// Takes RasterLock and sets the target up; the table's rows and spans are
+// cut to the bounds of the viewport, clip rectangle and image.
 bool FillSpans(C_Surface* target, const C_Color& colour, const C_Rect* viewport,
                const C_Rect* clip);
 // The fill itself, for a rasteriser that holds RasterLock and has bound

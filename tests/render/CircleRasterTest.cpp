@@ -77,6 +77,34 @@ TEST_F(CircleRasterTest, FilledCirclesAreCutAtTheBounds)
     EXPECT_TRUE(Circle(20, 15, 1000, 0).empty());
 }
 
+// Bounds without a column (the clip's left at or past its right), or a
+// circle wholly above or beside them: the rows that the row clamp keeps
+// must stay empty, and nothing is written inside or past the image.
+TEST(CircleRasterBounds, FilledCircleWritesNothingOutsideTheBounds)
+{
+    struct Case {
+        C_Rect clip;
+        float x, y, radius;
+        const char* what;
+    };
+    const Case cases[] = {
+        {AbsoluteRect(20, 15, 30, 16), 8, 1, 0, "no columns, clip beyond the right edge"},
+        {AbsoluteRect(1000, 15, 1010, 16), 8, 1, 2, "no columns, clip far beyond the image"},
+        {AbsoluteRect(7, 5, 6, 9), 8, 1, 0, "left bound one past the right bound"},
+        {AbsoluteRect(7, 0, 7, 16), 8, 8, 3, "no columns, circle across the rows"},
+        {AbsoluteRect(2, 10, 14, 16), 8, 1, 2, "circle wholly above the bounds"},
+        {AbsoluteRect(0, 0, 4, 16), 12, 8, 2, "circle wholly right of the bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedTarget target(16, 16);
+        EXPECT_TRUE(RasterCircle(&target.surface, C_Circle(C_Vector2D(c.x, c.y), c.radius), White,
+                                 nullptr, &c.clip, 1));
+        EXPECT_TRUE(ChangedPixels(target.Colour()).empty());
+        EXPECT_EQ(target.GuardWrites(), 0);
+    }
+}
+
 TEST_F(CircleRasterTest, SpanTableStaysWithinTheImageRows)
 {
     Circle(20, 15, 14, 1);

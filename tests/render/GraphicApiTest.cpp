@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/Circle.h"
@@ -420,6 +421,48 @@ TEST_F(GraphicApiTest, DeviceCopiesAreMadeRefreshedAndReleased)
     surface.reset();
     C_Surface unprepared;
     EXPECT_TRUE(drawer.PrepareResource(&unprepared, AllChannels));
+}
+
+// An image re-created at another size gets a device copy of its new size
+// and content, larger or smaller; one of the same size is converted into.
+TEST_F(GraphicApiTest, DeviceCopyFollowsAChangeOfImageSize)
+{
+    C_GraphicApi& drawer = *api;
+    auto surface = std::make_unique<C_Surface>();
+    C_Image* colour = NewImage(3, 2, PixelFormats::Rgb888);
+    C_Image* alpha = NewImage(3, 2, PixelFormats::Grey8);
+    surface->SetChannelImage(colour, ChannelIds::Colour);
+    surface->SetChannelImage(alpha, ChannelIds::Alpha);
+    std::unique_ptr<ResourceBinding> binding(drawer.CreateBinding());
+    ASSERT_TRUE(surface->Bind(binding.get()));
+    ASSERT_TRUE(surface->Prepare());
+
+    // Colour grows to 5 x 4, alpha shrinks to 2 x 1.
+    ASSERT_TRUE(CreateImage(colour, 5, 4, PixelFormats::Rgb888, PixelFormats::None));
+    std::memset(colour->pixels, 0, colour->pixelBytes);
+    std::uint8_t* last = colour->pixels + 3 * colour->pitch + 4 * 3; // pixel (4, 3)
+    last[0] = 0x56;
+    last[1] = 0x34;
+    last[2] = 0x12;
+    ASSERT_TRUE(CreateImage(alpha, 2, 1, PixelFormats::Grey8, PixelFormats::None));
+    alpha->pixels[0] = 0x11;
+    alpha->pixels[1] = 0x22;
+    EXPECT_TRUE(surface->Prepare());
+
+    const C_Image* copy1 = surface->FindChannel(ChannelIds::Colour)->deviceCopy;
+    const C_Image* copy2 = surface->FindChannel(ChannelIds::Alpha)->deviceCopy;
+    ASSERT_NE(copy1, nullptr);
+    ASSERT_NE(copy2, nullptr);
+    EXPECT_EQ(copy1->format, PixelFormats::Argb8888);
+    EXPECT_EQ(copy1->width, 5);
+    EXPECT_EQ(copy1->height, 4);
+    EXPECT_EQ(PixelAt(*copy1, 4, 3) & 0xFFFFFF, 0x123456u);
+    EXPECT_EQ(PixelAt(*copy1, 0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(copy2->format, PixelFormats::Grey8);
+    EXPECT_EQ(copy2->width, 2);
+    EXPECT_EQ(copy2->height, 1);
+    EXPECT_EQ(PixelAt(*copy2, 0, 0), 0x11u);
+    EXPECT_EQ(PixelAt(*copy2, 1, 0), 0x22u);
 }
 
 TEST_F(GraphicApiTest, ClearAndClearToValueFillTheFrame)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/ValueTypes.h"
 #include "image/Image.h"
@@ -80,6 +81,39 @@ inline C_Surface* NewTargetSurface(int width, int height,
         surface->SetChannelImage(NewImage(width, height, PixelFormats::Grey8), ChannelIds::Alpha);
     return surface;
 }
+
+// A surface over a small colour image whose pixels lie at the start of a
+// larger buffer: writes past the image's last pixel land in guard rows
+// that the test can inspect, in every build.
+struct GuardedTarget {
+    static constexpr int GuardRows = 64;
+    int width, height;
+    std::vector<std::uint32_t> buffer; // the image's rows, then the guard rows
+    C_Surface surface;
+
+    GuardedTarget(int w, int h)
+        : width(w)
+        , height(h)
+        , buffer(std::size_t(w) * std::size_t(h + GuardRows), 0)
+    {
+        auto* image = new C_Image();
+        WrapImageMemory(image, w, w * 4, h, PixelFormats::Argb8888, PixelFormats::None,
+                        buffer.data());
+        surface.SetChannelImage(image, ChannelIds::Colour);
+    }
+    GuardedTarget(const GuardedTarget&) = delete;
+    GuardedTarget& operator=(const GuardedTarget&) = delete;
+
+    C_Image& Colour() { return *surface.FindImage(ChannelIds::Colour); }
+    // The number of guard pixels that are no longer 0.
+    int GuardWrites() const
+    {
+        int count = 0;
+        for (std::size_t i = std::size_t(width) * std::size_t(height); i < buffer.size(); ++i)
+            count += buffer[i] != 0;
+        return count;
+    }
+};
 
 inline const C_Color White{1.0f, 1.0f, 1.0f, 1.0f};
 inline const C_Color Red{1.0f, 0.0f, 0.0f, 1.0f};

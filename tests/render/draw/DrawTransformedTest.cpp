@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
@@ -268,6 +269,18 @@ TEST(DrawTransformedDirect, FailuresAndUndrawnDepths)
                                  C_Vector2D(), &params));
     EXPECT_EQ(ErrorState.code, -1);
 
+    // Out of the bounds: the quick rejection comes before the target's
+    // format is looked at, so the call succeeds and reports nothing.
+    ErrorState = {};
+    for (float angle : {0.0f, 30.0f}) {
+        params.angle = angle;
+        EXPECT_TRUE(DrawTransformed(&source.surface, unknown.surface, nullptr, nullptr, nullptr,
+                                    C_Vector2D(40, 40), &params))
+            << angle;
+    }
+    EXPECT_EQ(ErrorState.code, 0);
+    params.angle = 0;
+
     // A 16-bit target is not drawn but the call succeeds.
     source.Fill(0xFFFFFFFF);
     TestTarget shallow(4, 4, false, PixelFormats::Rgb565);
@@ -328,6 +341,43 @@ TEST(DrawTransformedRotated, NinetyDegreeExample)
             return Background;
         return TestSource::Gradient(std::min(y - 5, 3), x == 10 ? 0 : 1);
     });
+}
+
+// At fractional positions the turned draw's rows run from the first row
+// its edges reach to the row holding its lowest corner: that corner's row
+// is taken before the walk's half pixel, so a corner in the lower half of
+// a pixel adds no row below it.
+TEST(DrawTransformedRotated, RowsEndAtTheLowestCornersRow)
+{
+    struct Case {
+        float px, py, angle;
+        int firstRow, lastRow;
+    };
+    const Case cases[] = {
+        {10, 10.6f, 0.01f, 11, 14}, // lowest corner y 14.60
+        {10.5f, 10.9f, 0.01f, 11, 14}, // 14.90
+        {10, 10.3f, 0.01f, 10, 14}, // 14.30: the upper half
+        {10.2f, 10.1f, 30, 10, 15}, // corners y 10.1, 12.1, 15.56, 13.56
+        {10.2f, 10.1f, -30, 8, 13}, // corners y 10.1, 8.1, 11.56, 13.56
+        {12.25f, 10.75f, 90, 11, 14}, // corners y 10.75 and 14.75
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " degrees at " << c.px << ", " << c.py);
+        TestSource source(4, 4);
+        source.Fill(0xFFFFFFFF);
+        TestTarget target(30, 30);
+        DrawParams params = Params();
+        params.angle = c.angle;
+        EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, nullptr, nullptr, nullptr,
+                                    C_Vector2D(c.px, c.py), &params));
+        std::set<int> rows;
+        for (const auto& pixel : ChangedPixels(target.Colour()))
+            rows.insert(pixel.second);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(*rows.begin(), c.firstRow);
+        EXPECT_EQ(*rows.rbegin(), c.lastRow);
+        EXPECT_EQ(int(rows.size()), c.lastRow - c.firstRow + 1);
+    }
 }
 
 // A turned rectangle fills one unbroken span per row, within a pixel of

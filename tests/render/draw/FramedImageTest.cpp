@@ -114,6 +114,37 @@ TEST(TileFramedImage, NarrowStretchKeepsAtLeastOnePixel)
     EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(5, 0, 6, 10));
 }
 
+// A tile narrower or lower than one pixel after scaling lays no grid: the
+// call succeeds and draws nothing, in either repeated direction.
+TEST(TileFramedImage, TileSizeZeroDrawsNothing)
+{
+    struct Case {
+        std::uint8_t fillModeX, fillModeY;
+        float scaleX, scaleY;
+        C_Rect part; // the source rectangle
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 1, 0.05f, 1, AbsoluteRect(0, 0, 10, 10), "width 0.5 after scaling"},
+        {1, 1, 1, 0.05f, AbsoluteRect(0, 0, 10, 10), "height 0.5 after scaling"},
+        {1, 1, 1, 1, AbsoluteRect(2, 0, 2.5f, 10), "half-pixel source rectangle"},
+        {1, 0, 0.09f, 1, AbsoluteRect(0, 0, 10, 10), "tiled across, stretched down"},
+        {0, 1, 1, 0.09f, AbsoluteRect(0, 0, 10, 10), "stretched across, tiled down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSource source(10, 10);
+        source.Fill(0xFFFFFFFF);
+        TestTarget target(30, 30);
+        DrawParams params = Params();
+        params.fillModeX = c.fillModeX;
+        params.fillModeY = c.fillModeY;
+        params.scale = C_Vector2D(c.scaleX, c.scaleY);
+        EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 25, 25), &params, &c.part));
+        EXPECT_TRUE(ChangedPixels(target.Colour()).empty());
+    }
+}
+
 // A grid of a million by a million one-pixel tiles: only the tiles that
 // can reach the target are drawn, turned or not, and the target is covered.
 TEST(TileFramedImage, HugeGridOfTinyTilesDrawsOnlyWhatShows)
