@@ -1,5 +1,6 @@
 #include "core/Collection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,8 +15,14 @@ namespace {
 // Each slot counts as 4 bytes in the memory statistics.
 constexpr std::uint32_t SlotBytes = 4;
 
-// Every entry is at least its 2-byte class id, which bounds a count.
-constexpr std::uint32_t SmallestEntryBytes = 2;
+// The table doubles until it reaches the entry limit; a full table at the
+// limit asks for one slot more, which SetCapacity refuses.
+std::uint32_t GrownCapacity(std::uint32_t capacity)
+{
+    if (capacity >= C_Collection::MaxEntries)
+        return capacity + 1;
+    return std::min(capacity * 2, C_Collection::MaxEntries);
+}
 
 const char* NameOf(C_Object* object)
 {
@@ -54,17 +61,18 @@ bool C_Collection::Load(C_Stream* stream, std::uint32_t option)
     Init();
     NestingGuard nesting;
     std::uint32_t n = 0;
-    if (!nesting.Allowed() || !ReadValue(stream, n) ||
-        std::uint64_t(n) * SmallestEntryBytes > StreamBytesLeft(stream))
+    if (!nesting.Allowed() || !ReadValue(stream, n))
         return Fail(ErrorCodes::Failed);
     if (n == 0)
         return true;
+    // The count is not bounded by the bytes left: an entry of a class that
+    // saves nothing (a C_Pointer) takes no bytes. MaxEntries bounds it.
     if (!SetCapacity(n))
-        return Fail(ErrorCodes::OutOfMemory);
+        return false;
     count = n;
-    // An entry whose id has no factory cannot be skipped: it and every
-    // later entry are stored as none. Failures of single entries are
-    // otherwise ignored.
+    // An entry whose id has no factory, or that finds the data ended,
+    // cannot be skipped: it and every later entry are stored as none.
+    // Failures of single entries are otherwise ignored.
     bool readable = true;
     for (std::uint32_t i = 0; i < n; ++i) {
         C_Object* entry = readable ? CreateObjectFromStream(stream) : nullptr;
@@ -109,7 +117,7 @@ void C_Collection::Insert(std::uint32_t index, C_Object* object)
         count = 1;
         return;
     }
-    if (count + 1 > capacity && !SetCapacity(capacity * 2))
+    if (count + 1 > capacity && !SetCapacity(GrownCapacity(capacity)))
         return;
     if (index > count)
         index = count;
@@ -171,12 +179,12 @@ void C_Collection::SaveEmptyCollection(C_Stream* stream)
 
 bool C_Collection::SetCapacity(std::uint32_t slots)
 {
+    if (slots > MaxEntries)
+        return Fail(ErrorCodes::OutOfMemory);
     auto* table =
         static_cast<C_Object**>(std::realloc(entries, std::size_t(slots) * sizeof *entries));
-    if (table == nullptr) {
-        SetError(ErrorCodes::OutOfMemory, 0, 0);
-        return false;
-    }
+    if (table == nullptr)
+        return Fail(ErrorCodes::OutOfMemory);
     ReleaseMemory(capacity * SlotBytes);
     AddMemory(slots * SlotBytes);
     entries = table;

@@ -10,6 +10,12 @@
 
 class C_Collection : public C_Object {
 public:
+    // The most entries a collection holds. Insert refuses more and Load
+    // refuses a larger count, so every collection that can be built loads
+    // back, while a count read from a file can make no larger table (8 MiB
+    // of pointers) and no more entries, even of classes that read no bytes.
+    static constexpr std::uint32_t MaxEntries = 1u << 20;
+
     C_Collection() = default;
     ~C_Collection() override;
     C_Collection(const C_Collection&) = delete;
@@ -26,7 +32,9 @@ public:
     virtual void CopyTo(C_Collection* destination);
 
     // Stores the object at the index, moving later entries up; an index
-    // beyond the count appends. Capacity doubles when the table is full.
+    // beyond the count appends. Capacity doubles when the table is full;
+    // when it cannot (no memory, or past MaxEntries) nothing changes and
+    // ErrorState holds 3, then -1.
     void Insert(std::uint32_t index, C_Object* object);
     // Takes the entry out without deleting it; none when index >= count.
     // Removing the last entry releases the table.

@@ -81,8 +81,9 @@ bool C_String::Save(C_Stream* stream, std::uint32_t)
 
 void C_String::CopyTo(C_String* destination)
 {
+    // A string without text has none to assign: the destination keeps its own.
     if (destination != nullptr && destination != this)
-        destination->Assign(c_str());
+        destination->Assign(text);
 }
 
 void C_String::Assign(const char* value)

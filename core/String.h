@@ -22,7 +22,8 @@ public:
     bool Save(C_Stream* stream, std::uint32_t option) override;
     ClassId GetClassId() override { return ClassIds::String; }
     using C_Object::CopyTo;
-    // Assigns this string's text to the destination (none is ignored).
+    // Assigns this string's text to the destination (none is ignored); from
+    // a string without text the destination stays as it was.
     virtual void CopyTo(C_String* destination);
 
     // Replaces the text with a copy; no text leaves the string unchanged.

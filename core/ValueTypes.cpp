@@ -50,8 +50,9 @@ void C_Vector2D::Rotate(float degrees)
     double r = double(degrees) * 3.141592653589793 / 180.0;
     float s = float(std::sin(r));
     float c = float(std::cos(r));
-    float rotatedX = x * c - y * s;
-    float rotatedY = y * c + x * s;
+    // Each coordinate is formed from the exact products and rounded once.
+    float rotatedX = float(double(x) * c - double(y) * s);
+    float rotatedY = float(double(y) * c + double(x) * s);
     x = rotatedX;
     y = rotatedY;
 }
@@ -121,7 +122,9 @@ float FloatRemainder(float a, float b)
         return 0;
     if (a <= b)
         return a;
-    return float(a - b * std::trunc(float(a / b)));
+    // The quotient is rounded to float; the rest is formed at full
+    // precision (b x trunc(quotient) is exact in double) and rounded once.
+    return float(double(a) - double(b) * std::trunc(a / b));
 }
 
 float FloatWrap(float a, float b)
@@ -131,5 +134,5 @@ float FloatWrap(float a, float b)
     if (a >= 0)
         return a;
     float r = FloatRemainder(-a - 1, b);
-    return float((b - 1) - r);
+    return float((double(b) - 1) - r);
 }

@@ -17,18 +17,15 @@ constexpr std::uint32_t PaletteEntries = 256;
 // 2^31, which also keeps pitch and rowBytes well inside 32 bits.
 constexpr std::uint64_t MaxWidthBits256 = 1ull << 31;
 
-// Largest pixel buffer a payload may ask for. The row data is checked
-// against the bytes in the stream, but formats without row data and padded
-// pitches would otherwise let a few header bytes allocate gigabytes.
-constexpr std::uint64_t MaxLoadedPixelBytes = 64ull << 20; // a 4096 x 4096 32-bit image
-// Largest pixel count a payload may give, whatever its format: an image of
-// single bits converted to the renderer's 32-bit format would otherwise
-// grow 32 times over the buffer bound above.
-constexpr std::uint64_t MaxLoadedPixels = 4096ull * 4096;
-
 bool WidthFits(std::int64_t width, std::uint32_t bitsPerPixel)
 {
     return width >= 0 && std::uint64_t(width) * 256 * bitsPerPixel < MaxWidthBits256;
+}
+
+bool PixelCountFits(std::int64_t width, std::int64_t height)
+{
+    return width >= 0 && height >= 0 &&
+        std::uint64_t(width) * std::uint64_t(height) <= MaxImagePixels;
 }
 
 // Formats whose rows are stored in the payload; the others (single bits,
@@ -44,12 +41,21 @@ bool CarriesRowData(const PixelFormatInfo& info)
     }
 }
 
+// Re-creating takes the new buffer before it lets the old one go, so that a
+// failure leaves the image whole; it allocates uncounted and counts the new
+// buffer after releasing the old one, so that the statistics see the old
+// buffer go first and the peak never holds both.
+std::uint8_t* AllocateUncounted(std::uint32_t bytes, bool cleared)
+{
+    return static_cast<std::uint8_t*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
+}
+
 std::uint8_t* AllocateCounted(std::uint32_t bytes, bool cleared)
 {
-    void* block = cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
+    std::uint8_t* block = AllocateUncounted(bytes, cleared);
     if (block != nullptr)
         AddMemory(bytes);
-    return static_cast<std::uint8_t*>(block);
+    return block;
 }
 
 void ReleaseCounted(std::uint8_t* block, std::uint32_t bytes)
@@ -159,16 +165,20 @@ bool C_Image::LoadPayload(C_Stream* stream)
         return Fail(ErrorCodes::UnknownPixelFormat);
 
     // The sizes must describe rows that lie inside the buffer: the stored
-    // bits per pixel are the format's, the row fits its pitch and the rows
-    // fit pixelBytes.
-    if (bitsPerPixel != info.bitsPerPixel || !WidthFits(width, bitsPerPixel) || height < 0 ||
-        pitch < 0 || std::uint64_t(width) * std::uint64_t(height) > MaxLoadedPixels)
+    // bits per pixel are the format's, the image is within the pixel limit,
+    // the row fits its pitch and the rows fit pixelBytes.
+    if (bitsPerPixel != info.bitsPerPixel || !WidthFits(width, bitsPerPixel) || pitch < 0 ||
+        !PixelCountFits(width, height))
         return Fail(ErrorCodes::Failed);
     const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
     if (height > 0 && std::uint64_t(pitch) < rowLength)
         return Fail(ErrorCodes::Failed);
+    // The rows that are stored must be in the stream. What the buffer holds
+    // beyond them (padded rows, and every row of the formats without row
+    // data) is bounded by the largest buffer of the format within the pixel
+    // limit, which every image that CreateImage makes stays inside.
     if (std::uint64_t(pitch) * std::uint64_t(height) > storedPixelBytes ||
-        storedPixelBytes > MaxLoadedPixelBytes)
+        storedPixelBytes > std::uint64_t(MaxImagePixels) * info.bytesPerPixel)
         return Fail(ErrorCodes::Failed);
     const bool rowsInStream = CarriesRowData(info);
     if (rowsInStream && rowLength * std::uint64_t(height) > StreamBytesLeft(stream))
@@ -288,8 +298,9 @@ bool CreateImage(C_Image* image, std::int32_t width, std::int32_t height, PixelF
     const bool wantsPalette = paletteFormat != PixelFormats::None;
     if (wantsPalette && !GetPixelFormatInfo(paletteFormat, &paletteInfo))
         return Fail(ErrorCodes::UnknownPaletteFormat);
-    // Sizes whose products leave 32 bits fail instead of wrapping around.
-    if (!WidthFits(width, info.bitsPerPixel) || height < 0)
+    // Sizes past the pixel limit, or whose products leave 32 bits, fail
+    // instead of wrapping around.
+    if (!WidthFits(width, info.bitsPerPixel) || !PixelCountFits(width, height))
         return Fail(ErrorCodes::OutOfMemory);
     const std::uint64_t rowLength = RowBytesFor(width, info.bitsPerPixel);
     const std::uint64_t required = rowLength * std::uint64_t(height);
@@ -298,15 +309,17 @@ bool CreateImage(C_Image* image, std::int32_t width, std::int32_t height, PixelF
 
     // The old buffer and its contents stay when the byte size is unchanged;
     // a new one is allocated before the old one goes, so a failure leaves
-    // the image as it was.
+    // the image as it was, and counted after it, as if the old one went first.
     if (required != image->pixelBytes || (image->pixels == nullptr && required != 0)) {
         std::uint8_t* fresh = nullptr;
         if (required != 0) {
-            fresh = AllocateCounted(std::uint32_t(required), false);
+            fresh = AllocateUncounted(std::uint32_t(required), false);
             if (fresh == nullptr)
                 return Fail(ErrorCodes::OutOfMemory);
         }
         image->ReleasePixels();
+        if (fresh != nullptr)
+            AddMemory(std::uint32_t(required));
         image->pixels = fresh;
         image->pixelBytes = std::uint32_t(required);
     }
@@ -329,10 +342,11 @@ bool CreateImage(C_Image* image, std::int32_t width, std::int32_t height, PixelF
     if (image->palette != nullptr && image->paletteBytes == bytes)
         return true;
     // New palettes start cleared so that reading an unset entry is defined.
-    std::uint8_t* fresh = AllocateCounted(bytes, true);
+    std::uint8_t* fresh = AllocateUncounted(bytes, true);
     if (fresh == nullptr)
         return Fail(ErrorCodes::OutOfMemory);
     image->ReleasePalette();
+    AddMemory(bytes);
     image->palette = fresh;
     image->paletteBytes = bytes;
     return true;

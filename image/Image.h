@@ -9,6 +9,17 @@
 #include "core/Object.h"
 #include "image/PixelFormat.h"
 
+// The largest image, in pixels (width x height), that the framework
+// creates, loads or converts: 8192 x 4096, or 5792 x 5792. One bound for
+// all three, so that whatever can be created can be saved and loaded back,
+// and its conversion is never refused for its pixel count (only for rows
+// wider than the target format allows). It caps what a payload without row
+// data (the single-bit and 48- and 64-bit formats) or with padded rows can
+// make a load allocate, and the growth of converting such an image: a 1-bit
+// image at the limit holds 4 MiB and is 128 MiB in the renderer's 32-bit
+// format.
+inline constexpr std::uint32_t MaxImagePixels = 1u << 25;
+
 class C_Image : public C_Object {
 public:
     C_Image() = default;
@@ -58,7 +69,9 @@ private:
 // buffer and its contents when the byte size is unchanged, and a 256-entry
 // palette unless paletteFormat is NoPixelFormat. Fails on a borrowed image
 // (ErrorState untouched), with 15 / 16 for unrecognised formats and with 3
-// for sizes that are negative or overflow 32 bits, or failed allocation.
+// for sizes that are negative, past MaxImagePixels or overflow 32 bits, or
+// failed allocation. A new buffer is taken before the old one is released,
+// but MemoryStats counts the release first, so the peak never holds both.
 bool CreateImage(C_Image* image, std::int32_t width, std::int32_t height, PixelFormat format,
                  PixelFormat paletteFormat);
 

@@ -5,6 +5,7 @@
 #include "core/Collection.h"
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
+#include "core/Pointer.h"
 #include "core/Resource.h"
 #include "core/String.h"
 #include "support/StreamBytes.h"
@@ -162,6 +163,85 @@ TEST(Collection, HostileInputFailsCleanly)
         EXPECT_EQ(c.count, 0u);
         EXPECT_EQ(MemoryStats.total, before);
     }
+}
+
+// A collection holds at most MaxEntries: one more fails as out of memory
+// and then with the generic code, leaving the collection as it was.
+TEST(Collection, InsertPastTheEntryLimitFailsWithTheGenericCode)
+{
+    C_Collection c;
+    for (std::uint32_t i = 0; i < C_Collection::MaxEntries; ++i)
+        c.Insert(i, nullptr);
+    ASSERT_EQ(c.count, C_Collection::MaxEntries);
+    ASSERT_EQ(c.capacity, C_Collection::MaxEntries);
+    C_Object** table = c.entries;
+    const std::uint32_t memory = MemoryStats.total;
+    C_String extra("x");
+    SetError(0, 0, 0);
+    c.Insert(0, &extra);
+    EXPECT_EQ(ErrorState.code, -1);
+    EXPECT_EQ(c.count, C_Collection::MaxEntries);
+    EXPECT_EQ(c.capacity, C_Collection::MaxEntries);
+    EXPECT_EQ(c.entries, table);
+    EXPECT_EQ(c.At(0), nullptr);
+    EXPECT_EQ(MemoryStats.total, memory);
+
+    // A loaded table that cannot double grows to the limit instead.
+    ByteWriter almost;
+    almost.Put<std::uint16_t>(22).Put<std::uint32_t>(C_Collection::MaxEntries - 1);
+    ASSERT_TRUE(LoadFromBytes(c, almost.bytes));
+    c.Insert(0, &extra);
+    EXPECT_EQ(c.capacity, C_Collection::MaxEntries);
+    EXPECT_EQ(c.At(0), &extra);
+    SetError(0, 0, 0);
+    c.Insert(0, &extra);
+    EXPECT_EQ(ErrorState.code, -1);
+    EXPECT_EQ(c.count, C_Collection::MaxEntries);
+}
+
+// A C_Pointer saves no bytes at all, so the entries that follow it find
+// the data ended: they load as none, and so does the pointer's own slot.
+// Counts are bounded by the entry limit, not by the bytes left.
+TEST(Collection, EntriesWithoutPayloadLoadAsNone)
+{
+    C_Collection pointers;
+    C_Pointer p, q;
+    pointers.Insert(0, &p);
+    pointers.Insert(1, &q);
+    std::vector<std::uint8_t> bytes = SavedBytes(pointers);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x16, 0, 2, 0, 0, 0}));
+    C_Collection loaded;
+    SetError(0, 0, 0);
+    ASSERT_TRUE(LoadFromBytes(loaded, bytes));
+    EXPECT_EQ(ErrorState.code, 0);
+    ASSERT_EQ(loaded.count, 2u);
+    EXPECT_EQ(loaded.capacity, 2u);
+    EXPECT_EQ(loaded.At(0), nullptr);
+    EXPECT_EQ(loaded.At(1), nullptr);
+
+    // A string after a pointer is read in the pointer's slot.
+    C_Collection mixed;
+    C_String s("s");
+    mixed.Insert(0, &p);
+    mixed.Insert(1, &s);
+    ASSERT_TRUE(LoadFromBytes(loaded, SavedBytes(mixed)));
+    ASSERT_EQ(loaded.count, 2u);
+    EXPECT_STREQ(TextAt(loaded, 0), "s");
+    EXPECT_EQ(loaded.At(1), nullptr);
+    loaded.DestroyAll();
+
+    ByteWriter full, over;
+    full.Put<std::uint16_t>(22).Put<std::uint32_t>(C_Collection::MaxEntries);
+    over.Put<std::uint16_t>(22).Put<std::uint32_t>(C_Collection::MaxEntries + 1);
+    ASSERT_TRUE(LoadFromBytes(loaded, full.bytes));
+    EXPECT_EQ(loaded.count, C_Collection::MaxEntries);
+    EXPECT_EQ(loaded.At(C_Collection::MaxEntries - 1), nullptr);
+    const std::uint32_t memory = MemoryStats.total;
+    SetError(0, 0, 0);
+    EXPECT_FALSE(LoadFromBytes(loaded, over.bytes));
+    EXPECT_EQ(ErrorState.code, -1);
+    EXPECT_EQ(loaded.count, 0u);
+    EXPECT_LT(MemoryStats.total, memory); // the old table went, no new one came
 }
 
 TEST(Collection, EndlessNestingStopsAtADepthLimit)

@@ -100,3 +100,21 @@ TEST(String, CloneCopiesTheText)
     EXPECT_TRUE(static_cast<C_String*>(copy.get())->Equals("abc"));
     EXPECT_FALSE(static_cast<C_String*>(copy.get())->Equals("ABC"));
 }
+
+// Copying assigns the source's text, and a string without text has none
+// to assign: the destination keeps what it held.
+TEST(String, CopyToFromAStringWithoutTextKeepsTheDestination)
+{
+    C_String none;
+    C_String destination("keep");
+    none.CopyTo(&destination);
+    EXPECT_STREQ(destination.c_str(), "keep");
+    EXPECT_EQ(destination.length, 4u);
+
+    C_String empty("");
+    empty.CopyTo(&destination); // an empty text is still a text
+    EXPECT_STREQ(destination.c_str(), "");
+    EXPECT_NE(destination.text, nullptr);
+    EXPECT_EQ(destination.length, 0u);
+    none.CopyTo(static_cast<C_String*>(nullptr)); // ignored
+}

@@ -32,6 +32,28 @@ TEST(Vector2D, RotateTurnsClockwiseOnScreenAndZeroIsExact)
     EXPECT_EQ(sum.anchor, 0);
 }
 
+// Each rotated coordinate is formed from the exact products and rounded to
+// float once: x x c - y x s for (3, 4) by 45 degrees is exactly -c.
+TEST(Vector2D, RotateRoundsEachCoordinateOnce)
+{
+    struct Case {
+        float x, y, degrees;
+        std::uint32_t x2, y2;
+    };
+    const Case cases[] = {
+        {3, 4, 45, 0xBF3504F3, 0x409E6455}, // rounding each product gives 0xBF3504F4, 0x409E6454
+        {0.5f, 7, 33, 0xC059292D, 0x40C49391}, // 0xC059292C, 0x40C49390
+        {1, 2, 30, 0xBE0930A4, 0x400ED9EC}, // both readings agree
+        {2, 5, 135, 0xC09E6455, 0xC007C3B6},
+    };
+    for (const Case& c : cases) {
+        C_Vector2D v(c.x, c.y);
+        v.Rotate(c.degrees);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v.x), c.x2) << c.x << " " << c.y;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v.y), c.y2) << c.x << " " << c.y;
+    }
+}
+
 TEST(Vector3D, Normalize)
 {
     C_Vector3D zero;
@@ -61,6 +83,31 @@ TEST(FloatHelpers, RemainderAndWrap)
         }
     }
     EXPECT_EQ(FloatAbs(-2.5f), 2.5f);
+}
+
+// The remainder rounds the quotient to float and then the whole of
+// a - b x trunc(quotient) once, so the product b x trunc(quotient) keeps
+// all of its bits; rounding it first loses the difference entirely for
+// 3 and 0.3f. The wrap of a negative value rounds (b - 1) - r once.
+TEST(FloatHelpers, RemainderAndWrapRoundOnce)
+{
+    struct Case {
+        float a, b;
+        std::uint32_t bits;
+    };
+    const Case remainders[] = {
+        {3, 0.3f, 0xB4000000}, // -1.1920929e-07; rounding each step gives 0
+        {10, 0.7f, 0x3E4CCCD8}, // 0.20000017
+        {12.3f, 1.1f, 0x3E4CCCC8}, // 0.19999993
+        {1000, 0.7f, 0x3ECCCF08}, // 0.40001702
+        {2.5f, 0.3f, 0x3DCCCCC0}, // both readings agree
+    };
+    for (const Case& c : remainders)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(FloatRemainder(c.a, c.b)), c.bits)
+            << c.a << " " << c.b;
+    // (2^25 - 1) - 2 lies halfway between two floats and rounds to even;
+    // rounding 2^25 - 1 first gives 2^25 - 2.
+    EXPECT_EQ(FloatWrap(-3, 33554432.0f), 33554428.0f);
 }
 
 TEST(ValueTypes, PayloadsAreFixedAndRoundTrip)

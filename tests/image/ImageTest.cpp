@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
 #include "core/Stream.h"
+#include "image/ConvertImage.h"
 #include "image/Image.h"
 
 namespace {
@@ -130,6 +132,36 @@ TEST_F(ImageTest, RecreateKeepsBufferOfEqualSizeOnly)
     EXPECT_EQ(image.pixelBytes, 40000u);
     EXPECT_EQ(MemoryStats.total, memoryBefore + 40000);
     EXPECT_EQ(image.bottomUp, 1);
+}
+
+// The peak counts a re-created buffer as if the old one went first: the
+// peak of re-creating a 512 x 512 map from 8 to 16 bits is the 16-bit map
+// alone, and growing or shrinking a frame never counts both frames.
+TEST_F(ImageTest, RecreatingCountsTheOldBufferAsReleasedFirst)
+{
+    struct Case {
+        int width, height;
+        PixelFormat format, palette;
+        int width2, height2;
+        PixelFormat format2, palette2;
+        std::uint32_t peak;
+    } cases[] = {
+        {512, 512, 6, PixelFormats::None, 512, 512, 7, PixelFormats::None, 524288},
+        {800, 600, 24, PixelFormats::None, 1024, 768, 24, PixelFormats::None, 3145728},
+        {800, 600, 24, PixelFormats::None, 640, 480, 24, PixelFormats::None, 1920000},
+        {16, 16, 4, PixelFormats::Argb8888, 16, 16, 4, PixelFormats::Rgb888, 256 + 1024},
+        {16, 16, 4, PixelFormats::Rgb888, 16, 16, 4, PixelFormats::Argb8888, 256 + 1024},
+    };
+    const std::uint32_t peakBefore = MemoryStats.peak;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width2);
+        C_Image image;
+        ASSERT_TRUE(CreateImage(&image, c.width, c.height, c.format, c.palette));
+        MemoryStats.peak = MemoryStats.total;
+        ASSERT_TRUE(CreateImage(&image, c.width2, c.height2, c.format2, c.palette2));
+        EXPECT_EQ(MemoryStats.peak - memoryBefore, c.peak);
+    }
+    MemoryStats.peak = std::max(peakBefore, MemoryStats.peak);
 }
 
 TEST_F(ImageTest, CreatePaletteIs256EntriesAndReused)
@@ -387,6 +419,73 @@ TEST_F(ImageTest, OtherVersionLoadsEmpty)
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
 }
 
+// Images the framework makes beyond 4096 x 4096 or 64 MiB save and load
+// back whole: loads are bounded by the bytes in the stream.
+TEST_F(ImageTest, LargeImagesLoadBackWhole)
+{
+    struct Case {
+        int width, height;
+        PixelFormat format;
+    } cases[] = {{4100, 4100, 6}, {2049, 2048, 43}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        C_Image image;
+        ASSERT_TRUE(CreateImage(&image, c.width, c.height, c.format, PixelFormats::None));
+        FillPattern(image);
+        const Bytes bytes = SaveToBytes(image);
+        ASSERT_EQ(bytes.size(), HeaderEnd + image.pixelBytes);
+        C_Image loaded;
+        ASSERT_TRUE(LoadFromBytes(loaded, bytes));
+        EXPECT_EQ(loaded.width, c.width);
+        EXPECT_EQ(loaded.height, c.height);
+        ASSERT_EQ(loaded.pixelBytes, image.pixelBytes);
+        EXPECT_EQ(std::memcmp(loaded.pixels, image.pixels, image.pixelBytes), 0);
+    }
+}
+
+// One pixel count bounds every image: what can be created up to it can be
+// saved, loaded and converted, and one pixel more is refused by all three.
+// Single-bit images keep no rows in the stream, so the count is what
+// bounds them and the 32-fold growth of converting them.
+TEST_F(ImageTest, OnePixelLimitForCreatingLoadingAndConverting)
+{
+    constexpr int Width = 8192;
+    constexpr int Height = int(MaxImagePixels / Width);
+    constexpr std::uint32_t Pitch = Width / 8;
+    C_Image bits;
+    ASSERT_TRUE(CreateImage(&bits, Width, Height, 5, PixelFormats::None));
+    Bytes bytes = SaveToBytes(bits);
+    ASSERT_EQ(bytes.size(), HeaderEnd);
+    C_Image loaded;
+    ASSERT_TRUE(LoadFromBytes(loaded, bytes));
+    EXPECT_EQ(loaded.pixelBytes, Pitch * Height);
+    C_Image grey;
+    ASSERT_TRUE(ConvertToNewImage(PixelFormats::Grey8, &grey, &loaded));
+    EXPECT_EQ(grey.pixelBytes, MaxImagePixels);
+    EXPECT_EQ(grey.pixels[MaxImagePixels - 1], 0); // single bits are not read
+
+    C_Image over;
+    ErrorState = {};
+    EXPECT_FALSE(CreateImage(&over, Width, Height + 1, 5, PixelFormats::None));
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    EXPECT_EQ(over.pixels, nullptr);
+
+    PutU32(bytes, HeightAt, Height + 1);
+    PutU32(bytes, PixelBytesAt, Pitch * (Height + 1));
+    ErrorState = {};
+    EXPECT_FALSE(LoadFromBytes(loaded, bytes));
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    ExpectEmpty(loaded);
+
+    std::vector<std::uint8_t> memory(std::size_t(Pitch) * (Height + 1));
+    C_Image wrapped;
+    ASSERT_TRUE(
+        WrapImageMemory(&wrapped, Width, Pitch, Height + 1, 5, PixelFormats::None, memory.data()));
+    ErrorState = {};
+    EXPECT_FALSE(ConvertToNewImage(PixelFormats::Grey8, &grey, &wrapped));
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+}
+
 // Payloads whose sizes do not hold together, and truncated ones: the load
 // fails and leaves an empty image, without reading or allocating beyond
 // what the sizes of the stream allow.
@@ -433,7 +532,7 @@ TEST_F(ImageTest, BadPayloadsFailCleanly)
         {"truncated palette", &goodPalette, 0, 0, HeaderEnd + 8 + 100},
         {"huge buffer without row data", &goodWide, PixelBytesAt, 0xF0000000u, 0},
         {"huge rows without row data", &goodWide, HeightAt, 0x7FFFFFFF, 0},
-        {"large buffer without row data", &goodWide, PixelBytesAt, (64u << 20) + 1, 0},
+        {"buffer past the pixel limit", &goodWide, PixelBytesAt, MaxImagePixels * 6 + 1, 0},
         {"many pixels without row data", &goodBits, HeightAt, 8388609, 0, PixelBytesAt, 16777218},
     };
     for (const Case& c : cases) {
