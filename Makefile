@@ -3,6 +3,7 @@
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev \
+            fonts-liberation2 fonts-dejavu-core \
             xvfb xdotool x11-utils x11-apps imagemagick
 BUILD    := build
 ASAN     := build-asan
