@@ -185,7 +185,9 @@ public:
     // the new window when it changes.
     virtual void SetFocus(WindowHandle window) = 0;
     // Shapes the window to the union of the rectangles (client coordinates);
-    // the backend owns the region from then on. 0 when shaping is refused.
+    // the backend owns the region from then on. Returns the handle of the
+    // region in force on the window, or 0 when the window cannot be shaped
+    // (LastFailure says why); the rectangles are kept either way.
     virtual RegionHandle SetWindowRegion(WindowHandle window,
                                          std::vector<PlatformRect> rectangles) = 0;
 

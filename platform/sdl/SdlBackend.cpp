@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/BitmapCopy.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr int CursorShapeCount = int(CursorShape::Wait) + 1;
+// Shape masks are written fully opaque inside and fully clear outside; any
+// alpha from this value up counts as inside.
+constexpr std::uint8_t ShapeInsideAlpha = 128;
 
 // The nearest SDL cursor to each shape; SDL has no help, icon or up-arrow
 // cursor, so those show the arrow.
@@ -127,6 +131,21 @@ bool IsFramed(std::uint32_t style)
     return (style & WindowStyles::Caption) == WindowStyles::Caption;
 }
 
+// The part of the rectangle inside a width x height area; false when none.
+// Computed in 64 bits, so rectangles near the ends of the range neither
+// overflow nor wrap into the area.
+bool ClipToArea(const PlatformRect& rect, int width, int height, SDL_Rect& part)
+{
+    std::int64_t left = std::max<std::int64_t>(rect.left, 0);
+    std::int64_t top = std::max<std::int64_t>(rect.top, 0);
+    std::int64_t right = std::min<std::int64_t>(rect.right, width);
+    std::int64_t bottom = std::min<std::int64_t>(rect.bottom, height);
+    if (left >= right || top >= bottom)
+        return false;
+    part = {int(left), int(top), int(right - left), int(bottom - top)};
+    return true;
+}
+
 } // namespace
 
 SdlBackend::SdlBackend()
@@ -227,8 +246,23 @@ void SdlBackend::SetWindowRect(WindowHandle handle, std::int32_t x, std::int32_t
     std::int32_t clientHeight = std::max(0, height - frame.top - frame.bottom);
     window->x = x + frame.left;
     window->y = y + frame.top;
-    SDL_SetWindowPosition(window->window, window->x, window->y);
-    SDL_SetWindowSize(window->window, std::max(clientWidth, 1), std::max(clientHeight, 1));
+    const int nativeWidth = std::max(clientWidth, 1), nativeHeight = std::max(clientHeight, 1);
+    if (window->shaped) {
+        // SDL parks a shaped window off the screen at every resize, even to
+        // the same size, until its shape is given again: the size changes
+        // only when it must, and the shape, given again at the new size,
+        // puts the window back in its place.
+        int oldWidth = 0, oldHeight = 0;
+        SDL_GetWindowSize(window->window, &oldWidth, &oldHeight);
+        if (oldWidth != nativeWidth || oldHeight != nativeHeight) {
+            SDL_SetWindowSize(window->window, nativeWidth, nativeHeight);
+            ApplyShape(*window);
+        } else
+            SDL_SetWindowPosition(window->window, window->x, window->y);
+    } else {
+        SDL_SetWindowPosition(window->window, window->x, window->y);
+        SDL_SetWindowSize(window->window, nativeWidth, nativeHeight);
+    }
     if (show && !window->visible)
         ShowWindow(handle, ShowMode::NoActivate);
     if (clientWidth != window->clientWidth || clientHeight != window->clientHeight) {
@@ -279,6 +313,10 @@ void SdlBackend::SetWindowStyle(WindowHandle handle, std::uint32_t style)
     if (window == nullptr)
         return;
     window->style = style;
+    // A shaped window stays borderless and of fixed size: its shape is all
+    // that shows of it.
+    if (window->shaped)
+        return;
     SDL_SetWindowBordered(window->window, IsFramed(style) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window->window,
                            (style & WindowStyles::ThickFrame) ? SDL_TRUE : SDL_FALSE);
@@ -300,11 +338,14 @@ void SdlBackend::SetTopmost(WindowHandle handle)
 
 RegionHandle SdlBackend::SetWindowRegion(WindowHandle handle, std::vector<PlatformRect> rectangles)
 {
-    if (SdlWindow* window = Find(handle)) {
-        window->region = std::move(rectangles);
-        window->hasRegion = true;
-    }
-    return 0;
+    SdlWindow* window = Find(handle);
+    if (window == nullptr)
+        return 0;
+    window->region = std::move(rectangles);
+    window->hasRegion = true;
+    bool applied = window->shaped ? ApplyShape(*window) : MakeShapeable(*window);
+    // The rectangles are the region's own record: their address names it.
+    return applied ? RegionHandle(&window->region) : 0;
 }
 
 PlatformPoint SdlBackend::GetCursorPos()
@@ -528,6 +569,83 @@ PlatformRect SdlBackend::Borders(const SdlWindow& window) const
                                  &frame.right) != 0)
         return {};
     return frame;
+}
+
+bool SdlBackend::MakeShapeable(SdlWindow& window)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.window, &width, &height);
+    std::uint32_t flags = SDL_WINDOW_HIDDEN;
+    if (window.topmost)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    SDL_ClearError();
+    // Placed at once by ApplyShape; SDL takes only unsigned places here.
+    SDL_Window* shaped = SDL_CreateShapedWindow(SDL_GetWindowTitle(window.window), 0, 0,
+                                                unsigned(width), unsigned(height), flags);
+    if (shaped == nullptr) {
+        // SDL gives no reason when the display has no shaped windows at all.
+        const char* reason = SDL_GetError();
+        SetFailure(
+            std::string("the window cannot be shaped: ") +
+            (reason != nullptr && *reason != 0 ? reason : "the display has no shaped windows"));
+        return false;
+    }
+    // What the window shows carries over until the next frame is presented.
+    SDL_Surface* shown = window.hasSurface ? SDL_GetWindowSurface(window.window) : nullptr;
+    SDL_Surface* surface = shown != nullptr ? SDL_GetWindowSurface(shaped) : nullptr;
+    if (surface != nullptr) {
+        SDL_SetSurfaceBlendMode(shown, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(shown, nullptr, surface, nullptr);
+    }
+    window.hasSurface = surface != nullptr;
+    SDL_Window* old = window.window;
+    window.window = shaped;
+    // Events still waiting for the old window carry its identifier and are
+    // dropped as those of an unknown window.
+    window.id = SDL_GetWindowID(shaped);
+    window.shaped = true;
+    SDL_DestroyWindow(old);
+
+    bool applied = ApplyShape(window);
+    if (window.visible) {
+        SDL_ShowWindow(shaped);
+        if (window.hasSurface)
+            SDL_UpdateWindowSurface(shaped);
+        if (active_ == window.handle)
+            SDL_RaiseWindow(shaped);
+    }
+    if (GetFocus() == window.handle)
+        ApplyFocus(window.handle);
+    if (GetCapture() == window.handle)
+        ApplyCapture(window.handle);
+    return applied;
+}
+
+bool SdlBackend::ApplyShape(SdlWindow& window)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.window, &width, &height);
+    SDL_Surface* shape =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool applied = shape != nullptr;
+    if (applied) {
+        SDL_FillRect(shape, nullptr, SDL_MapRGBA(shape->format, 0, 0, 0, 0));
+        const std::uint32_t inside = SDL_MapRGBA(shape->format, 255, 255, 255, 255);
+        for (const PlatformRect& rect : window.region) {
+            SDL_Rect part;
+            if (ClipToArea(rect, width, height, part))
+                SDL_FillRect(shape, &part, inside);
+        }
+        SDL_WindowShapeMode mode{};
+        mode.mode = ShapeModeBinarizeAlpha;
+        mode.parameters.binarizationCutoff = ShapeInsideAlpha;
+        applied = SDL_SetWindowShape(window.window, shape, &mode) == 0;
+        SDL_FreeSurface(shape);
+    }
+    if (!applied)
+        SetFailure(std::string("the window's shape cannot be set: ") + SDL_GetError());
+    SDL_SetWindowPosition(window.window, window.x, window.y);
+    return applied;
 }
 
 void SdlBackend::CollectEvents()

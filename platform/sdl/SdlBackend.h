@@ -3,8 +3,11 @@
 // arrives as SDL events, turned into window messages when the queue is
 // polled. SDL's video part starts with the first window or display query;
 // when it cannot start (no display) window creation fails with the reason
-// in LastFailure. Used from the one thread that creates windows and pumps
-// their messages.
+// in LastFailure. A window given a region is rebuilt once as an SDL shaped
+// window (borderless, on X11 through the shape extension) under the same
+// handle; where the display cannot shape windows the rectangles are only
+// kept. Used from the one thread that creates windows and pumps their
+// messages.
 #pragma once
 
 #include <chrono>
@@ -37,8 +40,11 @@ public:
     void SetWindowStyle(WindowHandle window, std::uint32_t style) override;
     void EnableWindow(WindowHandle window, bool enabled) override;
     void SetTopmost(WindowHandle window) override;
-    // Ordinary SDL windows cannot be shaped: the rectangles are kept and 0
-    // is returned.
+    // Shapes the real window to the rectangles, making it a borderless
+    // shaped window the first time, and returns a handle to the region now
+    // in force. Where the display cannot shape windows the rectangles are
+    // only kept, the window shows whole, and 0 is returned with the reason
+    // in LastFailure.
     RegionHandle SetWindowRegion(WindowHandle window,
                                  std::vector<PlatformRect> rectangles) override;
     PlatformPoint GetCursorPos() override;
@@ -72,12 +78,20 @@ private:
         bool shown = false;
         bool hasSurface = false;
         bool staged = false; // drawing goes through the staging rows
+        bool shaped = false; // an SDL shaped window, shaped by region
     };
 
     bool StartVideo();
     SdlWindow* Find(WindowHandle window) const;
     WindowHandle FindById(std::uint32_t id) const;
     PlatformRect Borders(const SdlWindow& window) const;
+    // Puts a borderless shaped window in place of the window's own, keeping
+    // its handle, title, place, size, what it shows, visibility and focus.
+    bool MakeShapeable(SdlWindow& window);
+    // Gives the window's rectangles to the shaped window at its present size
+    // and puts the window back where it belongs (SDL parks shaped windows
+    // off the screen while their shape changes size).
+    bool ApplyShape(SdlWindow& window);
     void CollectEvents() override;
     void TakeEvent(const SDL_Event& event);
     void TakeWindowEvent(const SDL_Event& event);

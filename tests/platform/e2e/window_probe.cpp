@@ -4,7 +4,16 @@
 // prints the keys that reach the application's callbacks. Releasing Escape
 // or closing the window ends it. Used by the end-to-end test.
 //
-//   window_probe [--format 24|21|14] [--seconds N]
+// With --region 1 the window is shaped by a 280 x 200 mask placed at
+// (20, 20): all of it but its bottom-right quarter, so client pixels with
+// x in 20..299 and y in 20..219 belong to the window except those with
+// x >= 160 and y >= 120. The window opens shaped at 200 x 150 in the
+// top-left corner of the screen, and is then moved to (40, 30) and grown
+// to 320 x 240, so that the shape has to follow the new size and place.
+// The probe prints "region set" when the region is in force on the window
+// (its handle is not 0), else "region refused" and the reason.
+//
+//   window_probe [--format 24|21|14] [--seconds N] [--region 0|1]
 //
 // Exit codes: 0 after a normal end, 2 when the time ran out, 3 when the
 // window could not be opened.
@@ -22,6 +31,16 @@ namespace {
 
 constexpr std::int32_t ImageWidth = 200;
 constexpr std::int32_t ImageHeight = 100;
+constexpr std::int32_t MaskWidth = 280;
+constexpr std::int32_t MaskHeight = 200;
+constexpr float MaskOffset = 20;
+constexpr float ShapedFirstWidth = 200;
+constexpr float ShapedFirstHeight = 150;
+constexpr float ShapedLeft = 40;
+constexpr float ShapedTop = 30;
+constexpr float ClientWidth = 320;
+constexpr float ClientHeight = 240;
+constexpr std::uint8_t MaskInside = 255;
 
 void Report(const char* what, std::int32_t character, std::int32_t virtualKey)
 {
@@ -82,17 +101,43 @@ bool BuildImage(C_Image& image, PixelFormat format)
     return true;
 }
 
+// The mask: inside everywhere but in its bottom-right quarter.
+bool BuildMask(C_Image& mask)
+{
+    if (!CreateImage(&mask, MaskWidth, MaskHeight, PixelFormats::Grey8, PixelFormats::None))
+        return false;
+    for (std::int32_t row = 0; row < MaskHeight; ++row)
+        for (std::int32_t column = 0; column < MaskWidth; ++column) {
+            bool cutAway = column >= MaskWidth / 2 && row >= MaskHeight / 2;
+            mask.pixels[row * mask.pitch + column] = cutAway ? 0 : MaskInside;
+        }
+    return true;
+}
+
+void ReportRegion(C_Window& window)
+{
+    PlatformBackend& backend = GetBackend();
+    if (backend.GetWindowProperty(window.platform.window, "region") != nullptr)
+        std::printf("region set\n");
+    else
+        std::printf("region refused: %s\n", backend.LastFailure());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     PixelFormat format = PixelFormats::Argb8888;
     double seconds = 30;
+    bool shaped = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--format") == 0)
             format = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--region") == 0)
+            shaped = std::atoi(argv[i + 1]) != 0;
     }
     if (format != PixelFormats::Argb8888 && format != PixelFormats::Rgb888 &&
         format != PixelFormats::Rgb565) {
@@ -100,21 +145,33 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    C_Image image;
-    if (!BuildImage(image, format))
+    C_Image image, mask;
+    if (!BuildImage(image, format) || (shaped && !BuildMask(mask)))
         return 1;
 
     auto* window = new C_Window();
     window->title.Assign("Velmora window probe");
-    window->geometry = C_Rect(0, 0, 320, 240, 0, 0, C_Vector2D());
+    window->geometry = shaped
+        ? C_Rect(0, 0, ShapedFirstWidth, ShapedFirstHeight, 0, 0, C_Vector2D())
+        : C_Rect(0, 0, ClientWidth, ClientHeight, 0, 0, C_Vector2D());
     window->background = 11;
     window->callbacks.application.OnKeyDown = OnKeyDown;
     window->callbacks.application.OnKeyUp = OnKeyUp;
     window->callbacks.application.OnClose = OnClose;
+    if (shaped) {
+        window->regionMask = &mask;
+        window->regionRect = C_Rect(MaskOffset, MaskOffset, 0, 0, 0, 0, C_Vector2D());
+    }
     window->Open();
     if (!window->open) {
         delete window;
         return 3;
+    }
+    if (shaped) {
+        ReportRegion(*window);
+        window->geometry = C_Rect(ShapedLeft, ShapedTop, ShapedLeft + ClientWidth,
+                                  ShapedTop + ClientHeight, 0, 0, C_Vector2D());
+        window->Update(UpdateCodes::Geometry);
     }
 
     InitTimer();
