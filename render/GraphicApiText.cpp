@@ -6,27 +6,56 @@
 //                colour (1, 1, 257, 1), layoutOnly 0, no layout;
 //   DrawTextEx:  everything as given;
 // and in every case the API's surface, viewport and clip rectangle.
+#include "core/ValueTypes.h"
 #include "render/GraphicApi.h"
+#include "text/DrawTextBlock.h"
+#include "text/TextFormat.h"
 
-// FIXME: the text block drawing is not built yet: a root API draws no text
-// and reports false.
-bool C_GraphicApi::DrawTextBoxOnSurface(const C_String*, C_Font*, C_FontType*, const C_Color&,
-                                        const C_Vector2D&, std::uint8_t, const C_Rect&,
-                                        std::uint8_t, std::uint8_t)
+namespace {
+
+// The box of DrawText: the whole clip area (corners at its top-left and
+// bottom-right).
+const C_Rect WholeArea(0, 0, 0, 0, Anchors::Left | Anchors::Top, Anchors::Right | Anchors::Bottom,
+                       C_Vector2D());
+const C_Color TextSelectionColour{0.0f, 0.0f, 0.0f, 1.0f};
+const C_Color TextBoxSelectionColour{1.0f, 1.0f, 257.0f, 1.0f};
+
+} // namespace
+
+bool C_GraphicApi::DrawTextBoxOnSurface(const C_String* text, C_Font* font, C_FontType* type,
+                                        const C_Color& colour, const C_Vector2D& position,
+                                        std::uint8_t blockAnchor, const C_Rect& box,
+                                        std::uint8_t wrapX, std::uint8_t wrapY)
 {
-    return false;
+    if (surface == nullptr)
+        return false;
+    C_TextFormat format;
+    return DrawTextBlock(box, text, font, type, &format, surface, colour, position, blockAnchor,
+                         wrapX, wrapY, TextBoxSelectionColour, 0, nullptr, viewport, clip);
 }
 
-bool C_GraphicApi::DrawTextOnSurface(const C_String*, C_Font*, C_FontType*, const C_Color&,
-                                     const C_Vector2D&, std::uint8_t, std::uint8_t, std::uint8_t)
+bool C_GraphicApi::DrawTextOnSurface(const C_String* text, C_Font* font, C_FontType* type,
+                                     const C_Color& colour, const C_Vector2D& position,
+                                     std::uint8_t blockAnchor, std::uint8_t wrapX,
+                                     std::uint8_t wrapY)
 {
-    return false;
+    if (surface == nullptr)
+        return false;
+    C_TextFormat format;
+    return DrawTextBlock(WholeArea, text, font, type, &format, surface, colour, position,
+                         blockAnchor, wrapX, wrapY, TextSelectionColour, 0, nullptr, viewport,
+                         clip);
 }
 
-bool C_GraphicApi::DrawTextExOnSurface(const C_String*, C_Font*, C_FontType*, C_TextFormat*,
-                                       const C_Color&, const C_Vector2D&, std::uint8_t,
-                                       const C_Rect&, std::uint8_t, std::uint8_t, const C_Color&,
-                                       std::uint8_t, TextLayout*)
+bool C_GraphicApi::DrawTextExOnSurface(const C_String* text, C_Font* font, C_FontType* type,
+                                       C_TextFormat* format, const C_Color& colour,
+                                       const C_Vector2D& position, std::uint8_t blockAnchor,
+                                       const C_Rect& box, std::uint8_t wrapX, std::uint8_t wrapY,
+                                       const C_Color& selectionColour, std::uint8_t layoutOnly,
+                                       TextLayout* layout)
 {
-    return false;
+    if (surface == nullptr)
+        return false;
+    return DrawTextBlock(box, text, font, type, format, surface, colour, position, blockAnchor,
+                         wrapX, wrapY, selectionColour, layoutOnly, layout, viewport, clip);
 }

@@ -19,10 +19,11 @@ class C_TextFormat;
 class C_Vector2D;
 struct TextLayout;
 
-// False, with nothing drawn, when there is no font, no code index or no
-// text buffer, when the reference character has no glyph or variants, or
-// when no variant matches the type's style code and tag; true otherwise,
-// also when nothing is visible.
+// False, with nothing drawn, when there is no font, no code index, no text
+// buffer, no font type or no target, when the reference character has no
+// glyph or variants, or when no variant matches the type's style code and
+// tag; true otherwise, also when nothing is visible. No format stands for
+// the default one.
 bool DrawTextBlock(const C_Rect& box, const C_String* text, C_Font* font, C_FontType* type,
                    C_TextFormat* format, C_Surface* target, const C_Color& colour,
                    const C_Vector2D& position, std::uint8_t blockAnchor, std::uint8_t wrapX,

@@ -1,0 +1,1178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Array.h"
+#include "core/Collection.h"
+#include "core/Rect.h"
+#include "core/String.h"
+#include "platform/RenderTarget.h"
+#include "platform/Window.h"
+#include "platform/memory/MemoryBackend.h"
+#include "render/DrawParams.h"
+#include "render/GraphicApi.h"
+#include "render/draw/DrawTestSupport.h"
+#include "text/BitmapGlyph.h"
+#include "text/DrawTextBlock.h"
+#include "text/Font.h"
+#include "text/FontType.h"
+#include "text/Glyph.h"
+#include "text/TextFormat.h"
+#include "text/TextLayout.h"
+
+namespace {
+
+// The synthetic font: every glyph image is a block of a 128 x 128 page
+// whose coverage is 255 everywhere; code c has its cell at column
+// (c % 16) x 8, row (c / 16) x 8, so a drawn source rectangle tells its
+// code. Its top edge lies `size` above the baseline, so a glyph drawn at
+// scale 1 covers the columns from the pen and the rows from the row top.
+constexpr int PageSize = 128;
+constexpr int CellSize = 8;
+
+struct VariantFields {
+    std::uint16_t size = 10;
+    float advance = 6;
+    std::uint8_t style = 4;
+    std::uint8_t tag = 0;
+    float width = 4;
+    float height = 6;
+    std::int32_t page = 0;
+};
+
+C_BitmapGlyph* NewVariant(std::uint8_t code, const VariantFields& fields)
+{
+    auto* variant = new C_BitmapGlyph();
+    variant->size = fields.size;
+    variant->variant = fields.tag;
+    variant->style = fields.style;
+    variant->page = fields.page;
+    const float x = float(code % 16 * CellSize), y = float(code / 16 * CellSize);
+    variant->rect = C_Rect(x, y, x + fields.width, y + fields.height, 0, 0, C_Vector2D());
+    variant->advance = C_Vector2D(fields.advance, 0);
+    variant->origin = C_Vector2D(0, float(fields.size));
+    return variant;
+}
+
+class TestFont {
+public:
+    // With a device copy the page draws through the blit as a bound page
+    // does; without one it waits for a graphics API to prepare it.
+    explicit TestFont(bool withDeviceCopy = true)
+    {
+        font.glyphs = new C_Collection();
+        font.pages = new C_Collection();
+        font.codeIndex = new C_Array();
+        font.codeIndex->Resize(256 * 4, ArrayPolicy::ZeroFill);
+        page = new C_Surface();
+        C_Image* alpha = NewImage(PageSize, PageSize, PixelFormats::Grey8);
+        std::memset(alpha->pixels, 0xFF, alpha->pixelBytes);
+        page->SetChannelImage(alpha, ChannelIds::Alpha);
+        if (withDeviceCopy) {
+            C_Image* copy = NewImage(PageSize, PageSize, PixelFormats::Grey8);
+            std::memset(copy->pixels, 0xFF, copy->pixelBytes);
+            page->FindChannel(ChannelIds::Alpha)->deviceCopy = copy;
+        }
+        font.pages->Insert(0, page);
+    }
+    TestFont(const TestFont&) = delete;
+    TestFont& operator=(const TestFont&) = delete;
+
+    // The standard set at size 10: letters 6 wide, "W" 10, "i" 3, the
+    // space 4, "." 2, "*" 6; no glyph for tab, line feed or codes 0 to 8.
+    static void AddStandard(TestFont& f, std::vector<VariantFields> variants = {VariantFields()})
+    {
+        auto with = [&](float advance) {
+            std::vector<VariantFields> list = variants;
+            for (VariantFields& v : list)
+                v.advance = advance * float(v.size) / 10.0f;
+            return list;
+        };
+        for (int c = 'a'; c <= 'z'; ++c)
+            f.Add(std::uint8_t(c), with(c == 'i' ? 3 : 6));
+        f.Add('W', with(10));
+        f.Add(' ', with(4));
+        f.Add('.', with(2));
+        f.Add('*', with(6));
+    }
+
+    // Adds (or replaces in the index) the glyph of the code.
+    C_Glyph* Add(std::uint8_t code, const std::vector<VariantFields>& variants)
+    {
+        auto* glyph = new C_Glyph();
+        glyph->code = code;
+        glyph->variants = new C_Collection();
+        for (const VariantFields& fields : variants)
+            glyph->variants->Insert(glyph->variants->count, NewVariant(code, fields));
+        font.glyphs->Insert(font.glyphs->count, glyph);
+        const std::uint32_t entry = font.glyphs->count;
+        std::memcpy(font.codeIndex->buffer + 4 * code, &entry, sizeof entry);
+        return glyph;
+    }
+    C_BitmapGlyph& Variant(std::uint8_t code, std::uint32_t position = 0)
+    {
+        return *font.FindGlyph(code)->VariantAt(position);
+    }
+
+    C_Font font;
+    C_Surface* page = nullptr;
+};
+
+// One glyph as the page's draw handler saw it.
+struct LoggedGlyph {
+    char code;
+    float left; // where the image's left edge lands
+    float top;
+    float width; // of the source rectangle
+    DrawParams params;
+    C_Rect clip;
+    bool hadViewport;
+};
+
+std::vector<LoggedGlyph> glyphLog;
+
+bool LogGlyph(C_Surface*, const C_Rect* rect, const C_Rect* viewport, const C_Rect* clip,
+              const C_Vector2D& position, float, DrawParams* params)
+{
+    const int code = int(rect->y1) / CellSize * 16 + int(rect->x1) / CellSize;
+    glyphLog.push_back({char(code), position.x - params->hotspot.x * params->scale.x,
+                        position.y - params->hotspot.y * params->scale.y, rect->x2 - rect->x1,
+                        *params, clip != nullptr ? *clip : C_Rect(), viewport != nullptr});
+    return true;
+}
+
+// The log as "code x,y" items.
+std::string Placed()
+{
+    std::ostringstream out;
+    for (const LoggedGlyph& g : glyphLog)
+        out << (out.tellp() > 0 ? " " : "") << g.code << g.left << "," << g.top;
+    return out.str();
+}
+
+// One call's arguments with the defaults of these tests: a 30 x 100 box
+// at the origin of a 200 x 100 target, the pen at the box's corner, a
+// default format and type, white text, red selection.
+struct TextCall {
+    C_Rect box = AbsoluteRect(0, 0, 30, 100);
+    std::string text;
+    C_FontType type;
+    C_TextFormat format;
+    C_Vector2D position;
+    std::uint8_t blockAnchor = 0;
+    std::uint8_t wrapX = 0;
+    std::uint8_t wrapY = 0;
+    std::uint8_t layoutOnly = 0;
+    TextLayout* layout = nullptr;
+    C_Color colour = White;
+    const C_Rect* viewport = nullptr;
+    const C_Rect* clip = nullptr;
+
+    bool Run(TestFont& font, C_Surface* target)
+    {
+        C_String string(text.c_str());
+        return DrawTextBlock(box, &string, &font.font, &type, &format, target, colour, position,
+                             blockAnchor, wrapX, wrapY, Red, layoutOnly, layout, viewport, clip);
+    }
+};
+
+// A layout that asks for nothing: no caret, no selection, no hit yet.
+TextLayout FreshLayout()
+{
+    TextLayout layout;
+    layout.hitPoint = C_Vector2D(-100000, -100000);
+    layout.caretIndex = -1;
+    layout.hitIndex = -1;
+    layout.selectionStart = -1;
+    layout.selectionEnd = -1;
+    layout.caretX = -7;
+    layout.topLineOffset = -1;
+    return layout;
+}
+
+// Tests that read the glyph log: the page hands every glyph to LogGlyph.
+class TextLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        glyphLog.clear();
+        TestFont::AddStandard(font);
+        font.page->drawHandler = &LogGlyph;
+    }
+    bool Run(TextCall& call) { return call.Run(font, target.surface); }
+
+    TestFont font;
+    TestTarget target{200, 100};
+};
+
+// Tests that read pixels: glyphs go through the blit into the target.
+class TextPixelTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t Grey = 0xFF808080u;
+    static constexpr std::uint32_t Black = 0xFF000000u;
+    static constexpr std::uint32_t WhitePixel = 0xFFFFFFFFu;
+    static constexpr std::uint32_t RedPixel = 0xFFFF0000u;
+
+    void SetUp() override
+    {
+        TestFont::AddStandard(font);
+        target.Fill(Grey);
+    }
+    bool Run(TextCall& call) { return call.Run(font, target.surface); }
+    PixelSet PixelsOf(std::uint32_t value) const
+    {
+        PixelSet set;
+        for (int y = 0; y < target.Colour().height; ++y)
+            for (int x = 0; x < target.Colour().width; ++x)
+                if (target.At(x, y) == value)
+                    set.insert({x, y});
+        return set;
+    }
+
+    TestFont font;
+    TestTarget target{200, 100};
+};
+
+PixelSet Union(std::initializer_list<PixelSet> sets)
+{
+    PixelSet all;
+    for (const PixelSet& s : sets)
+        all.insert(s.begin(), s.end());
+    return all;
+}
+
+PixelSet Minus(PixelSet set, const PixelSet& taken)
+{
+    for (const auto& p : taken)
+        set.erase(p);
+    return set;
+}
+
+// ---------------------------------------------------------------------------
+// Variant choice and scale
+
+struct VariantCase {
+    const char* name;
+    std::vector<VariantFields> variants; // every glyph gets these, widths 1, 2, 3 ...
+    float size;
+    std::uint8_t style1, style2, tag;
+    bool drawn;
+    float chosenWidth; // identifies the chosen position
+    float scale;
+};
+
+TEST(DrawTextBlockVariantTest, TheNearestMatchingVariantIsChosenAndScaled)
+{
+    auto sized = [](std::uint16_t size, std::uint8_t style = 4, std::uint8_t tag = 0) {
+        VariantFields v;
+        v.size = size;
+        v.style = style;
+        v.tag = tag;
+        return v;
+    };
+    const VariantCase cases[] = {
+        {"tie keeps the earlier", {sized(8), sized(12)}, 10, 0, 0, 0, true, 1, 1.25f},
+        {"closer later one replaces", {sized(11), sized(10)}, 10, 0, 0, 0, true, 2, 1.0f},
+        {"other style is no candidate",
+         {sized(10, 5), sized(14)},
+         10,
+         0,
+         0,
+         0,
+         true,
+         2,
+         10.0f / 14.0f},
+        {"style code 7", {sized(10), sized(10, 7)}, 10, 1, 1, 0, true, 2, 1.0f},
+        {"style code 6", {sized(10, 5), sized(10, 6)}, 10, 0, 1, 0, true, 2, 1.0f},
+        {"variant tag must match", {sized(10), sized(20, 4, 10)}, 10, 0, 0, 10, true, 2, 0.5f},
+        {"no candidate", {sized(10, 5)}, 10, 0, 0, 0, false, 0, 0},
+        {"size 0 cannot be scaled", {sized(0), sized(20)}, 10, 0, 0, 0, true, 2, 0.5f},
+        {"only size 0", {sized(0)}, 0, 0, 0, 0, false, 0, 0},
+        {"requested size far from all", {sized(10)}, 70000, 0, 0, 0, false, 0, 0},
+        {"requested size NaN", {sized(10)}, std::nanf(""), 0, 0, 0, false, 0, 0},
+    };
+    for (const VariantCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphLog.clear();
+        TestFont font;
+        std::vector<VariantFields> variants = c.variants;
+        for (std::size_t p = 0; p < variants.size(); ++p)
+            variants[p].width = float(p + 1);
+        font.Add('a', variants);
+        font.page->drawHandler = &LogGlyph;
+        TestTarget target(200, 100);
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 200, 100);
+        call.text = "a";
+        call.type.size = c.size;
+        call.type.style1 = c.style1;
+        call.type.style2 = c.style2;
+        call.type.variant = c.tag;
+        EXPECT_EQ(call.Run(font, target.surface), c.drawn);
+        if (!c.drawn) {
+            EXPECT_TRUE(glyphLog.empty());
+            continue;
+        }
+        ASSERT_EQ(glyphLog.size(), 1u);
+        EXPECT_EQ(glyphLog[0].width, c.chosenWidth);
+        EXPECT_FLOAT_EQ(glyphLog[0].params.scale.x, c.scale);
+        EXPECT_FLOAT_EQ(glyphLog[0].params.scale.y, c.scale);
+    }
+}
+
+TEST_F(TextLogTest, AdvancesScaleWithTheVariantAndLinesAreOneAndAHalfSizesPlusOne)
+{
+    // A size-20 variant drawn at size 10: scale 0.5, advance 12 becomes 6;
+    // size 10 gives a line height of 16.
+    TestFont big;
+    VariantFields v;
+    v.size = 20;
+    v.width = 8;
+    v.height = 12;
+    TestFont::AddStandard(big, {v});
+    big.page->drawHandler = &LogGlyph;
+    EXPECT_EQ(big.Variant('a').advance.x, 12);
+    TextCall call;
+    call.text = "ab\nc";
+    call.format.multiLine = 1;
+    ASSERT_TRUE(call.Run(big, target.surface));
+    EXPECT_EQ(Placed(), "a0,0 b6,0 c0,16");
+    EXPECT_FLOAT_EQ(glyphLog[0].params.scale.x, 0.5f);
+
+    // Advances are truncated after scaling: 6 x 1.25 = 7.5 gives 7.
+    glyphLog.clear();
+    TestFont small;
+    v.size = 8;
+    TestFont::AddStandard(small, {v});
+    small.Variant('a').advance.x = 6;
+    small.page->drawHandler = &LogGlyph;
+    call.text = "ab";
+    call.type.size = 10;
+    ASSERT_TRUE(call.Run(small, target.surface));
+    ASSERT_EQ(glyphLog.size(), 2u);
+    EXPECT_FLOAT_EQ(glyphLog[1].left - glyphLog[0].left, 7.0f);
+}
+
+// The reference character picks the variant for the whole text. In this
+// font "x", "k" and "*" list a first variant of another style, so with one
+// of them as reference every character takes the second variant (size 20,
+// advances 30 at scale 0.5: 15); otherwise the first (size 10, advance 6,
+// the space 4). The measured width tells which.
+TEST(DrawTextBlockReferenceTest, TheReferenceCharacterChoosesTheVariant)
+{
+    TestFont font;
+    VariantFields small, large;
+    large.size = 20;
+    large.advance = 30;
+    VariantFields otherStyle = small;
+    otherStyle.style = 5;
+    for (int c = 'a'; c <= 'z'; ++c)
+        if (c != 'q' && c != 'z')
+            font.Add(std::uint8_t(c),
+                     c == 'x' || c == 'k' ? std::vector{otherStyle, large}
+                                          : std::vector{small, large});
+    VariantFields space = small;
+    space.advance = 4;
+    font.Add(' ', {space, large});
+    font.Add('*', {otherStyle, large});
+    font.Add('z', {}); // a glyph without variants
+    TestTarget target(200, 100);
+
+    struct Case {
+        const char* text;
+        std::uint8_t password;
+        bool result;
+        std::int32_t width;
+    };
+    const Case cases[] = {
+        {"ab", 0, true, 12},       {"  x", 0, true, 45}, // the first character from 33 to 127
+        {"   ", 0, true, 12}, // none qualifies: the last character
+        {"\x01\x02 ", 0, true, 4}, // the last one is the space
+        {"", 0, true, 0}, // "k"
+        {"ab", 1, true, 30}, // "*", and the text is drawn as stars
+        {"  q", 0, false, -1}, // the reference has no glyph
+        {"z", 0, false, -1}, // its glyph has no variants
+        {"\x01", 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayout layout = FreshLayout();
+        layout.measureFlag = 1;
+        layout.measuredSize = C_Size(-1, -1);
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 200, 100);
+        call.text = c.text;
+        call.format.password = c.password;
+        call.layout = &layout;
+        EXPECT_EQ(call.Run(font, target.surface), c.result);
+        EXPECT_EQ(layout.measuredSize.width, c.width);
+    }
+
+    // An empty text needs "k" even when other characters have glyphs.
+    std::memset(font.font.codeIndex->buffer + 4 * 'k', 0, 4);
+    TextCall empty;
+    EXPECT_FALSE(empty.Run(font, target.surface));
+}
+
+// ---------------------------------------------------------------------------
+// Line breaking, alignment, ellipsis, tabs, password and line feeds
+
+struct BreakCase {
+    const char* name;
+    const char* text;
+    std::uint8_t align;
+    std::uint8_t ellipsis;
+    float width;
+    float height;
+    const char* placed;
+    std::uint8_t multiLine = 0;
+    std::uint8_t password = 0;
+};
+
+TEST_F(TextLogTest, LinesBreakAndAlignAsTheFormatSays)
+{
+    using namespace TextAlign;
+    const BreakCase cases[] = {
+        {"single line never wraps; glyphs from the box's right edge on are not drawn", "abcdefgh",
+         SingleLine, 0, 30, 100, "a0,0 b6,0 c12,0 d18,0 e24,0"},
+        {"left: breaks after the space", "abc def", Left, 0, 30, 100,
+         "a0,0 b6,0 c12,0 d0,16 e6,16 f12,16"},
+        {"left: a long word breaks at the character that passes the limit", "abcdefgh", Left, 0, 30,
+         100, "a0,0 b6,0 c12,0 d18,0 e0,16 f6,16 g12,16 h18,16"},
+        {"left: a first character that alone passes stays, also at a word start", "a bc", Left, 0,
+         5, 100, "a0,0 b0,32 c0,48"},
+        {"right: the end x lands on the limit", "ab", Right, 0, 30, 100, "a18,0 b24,0"},
+        {"right: a line that ended at a space ends at its last word", "abc def", Right, 0, 30, 100,
+         "a12,0 b18,0 c24,0 d12,16 e18,16 f24,16"},
+        {"centred: half the shift", "ab", Centre, 0, 30, 100, "a9,0 b15,0"},
+        {"justified: spaces spread, the last line is not", "ab cd ef gh", Justify, 0, 30, 100,
+         "a0,0 b6,0 c18,0 d24,0 e0,16 f6,16 g16,16 h22,16"},
+        {"justified: one word and its space keep plain advances", "abcd efgh", Justify, 0, 26, 100,
+         "a0,0 b6,0 c12,0 d18,0 e0,16 f6,16 g12,16 h18,16"},
+        {"ellipsis on a single line: the dots end before the limit", "abcdefgh", SingleLine, 1, 30,
+         100, "a0,0 b6,0 c12,0 .18,0 .20,0 .22,0"},
+        {"ellipsis on the last row of a wrapped text", "abc def", Left, 1, 30, 20,
+         "a0,0 b6,0 c12,0 .22,0 .24,0 .26,0"},
+        {"ellipsis of a right-aligned row: the dots end on the limit", "abc def", Right, 1, 30, 20,
+         "a2,0 b8,0 c14,0 .24,0 .26,0 .28,0"},
+        {"ellipsis with room for more rows wraps instead", "abc def", Left, 1, 30, 100,
+         "a0,0 b6,0 c12,0 d0,16 e6,16 f12,16"},
+        {"line feed with multiLine", "ab\ncd", SingleLine, 0, 30, 100, "a0,0 b6,0 c0,16 d6,16", 1},
+        {"line feed without multiLine is measured by its advance, 0", "ab\ncd", SingleLine, 0, 30,
+         100, "a0,0 b6,0 c12,0 d18,0"},
+        {"tab at the start: 48", "\tx", SingleLine, 0, 200, 100, "x48,0"},
+        {"tab after 10: 38", "W\tx", SingleLine, 0, 200, 100, "W0,0 x48,0"},
+        {"tab after 47: 1", "WWWW i\tx", SingleLine, 0, 200, 100,
+         "W0,0 W10,0 W20,0 W30,0 i44,0 x48,0"},
+        {"tab after 50: 45", "WWWWW\tx", SingleLine, 0, 200, 100,
+         "W0,0 W10,0 W20,0 W30,0 W40,0 x95,0"},
+        {"password: stars, the tab stays", "ab\tc", SingleLine, 0, 200, 100, "*0,0 *6,0 *48,0", 0,
+         1},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphLog.clear();
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, c.width, c.height);
+        call.text = c.text;
+        call.format.align = c.align;
+        call.format.ellipsis = c.ellipsis;
+        call.format.multiLine = c.multiLine;
+        call.format.password = c.password;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(Placed(), c.placed);
+    }
+}
+
+TEST_F(TextLogTest, TheLineOffsetMovesGlyphRowsButNotTheDots)
+{
+    TextCall call;
+    call.text = "abcdefgh";
+    call.format.lineOffset = 3;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(Placed(), "a0,3 b6,3 c12,3 .18,0 .20,0 .22,0");
+}
+
+TEST_F(TextLogTest, AFullStopWithoutTheVariantGivesNoDotsAndNoEllipsisWidth)
+{
+    // "." exists but lacks the chosen variant: nothing is reserved and
+    // nothing drawn for the dots, so the line is cut at the limit itself.
+    std::memset(font.font.codeIndex->buffer + 4 * '.', 0, 4);
+    font.Add('.', {});
+    TextLayout layout = FreshLayout();
+    layout.measureFlag = 1;
+    TextCall call;
+    call.text = "abcdefgh";
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(Placed(), "a0,0 b6,0 c12,0 d18,0");
+    EXPECT_EQ(layout.measuredSize.width, 24);
+
+    // Without any "." the same holds.
+    glyphLog.clear();
+    std::memset(font.font.codeIndex->buffer + 4 * '.', 0, 4);
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(Placed(), "a0,0 b6,0 c12,0 d18,0");
+}
+
+struct AnchorCase {
+    std::uint8_t blockAnchor;
+    const char* placed;
+};
+
+TEST_F(TextLogTest, TheBlockAnchorPlacesTheMeasuredBlockOnThePen)
+{
+    // Two lines of 12 pixels: W = 12, H = 32.
+    const AnchorCase cases[] = {
+        {0x00, "a100,50 b106,50 c100,66 d106,66"},
+        {0x22, "a94,34 b100,34 c94,50 d100,50"},
+        {0x11, "a88,18 b94,18 c88,34 d94,34"},
+        {0x33, "a100,50 b106,50 c100,66 d106,66"}, // other nibbles do nothing
+    };
+    for (const AnchorCase& c : cases) {
+        SCOPED_TRACE(int(c.blockAnchor));
+        glyphLog.clear();
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 200, 100);
+        call.position = C_Vector2D(100, 50);
+        call.text = "ab\ncd";
+        call.format.multiLine = 1;
+        call.blockAnchor = c.blockAnchor;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(Placed(), c.placed);
+    }
+}
+
+struct MeasureCase {
+    const char* name;
+    const char* text;
+    std::uint8_t align;
+    std::uint8_t ellipsis;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+TEST_F(TextLogTest, TheMeasuredWidthCoversTheWidestLineAsDrawn)
+{
+    using namespace TextAlign;
+    const MeasureCase cases[] = {
+        {"left", "ab", Left, 0, 12, 16},
+        {"right-aligned lines reach the limit", "ab", Right, 0, 30, 16},
+        {"centred lines reach half way past their shift", "ab", Centre, 0, 21, 16},
+        {"justified lines count their gaps", "ab cd ef gh", Justify, 0, 36, 32},
+        {"a cut line counts its dots", "abcdefgh", SingleLine, 1, 24, 16},
+        {"a tab counts by the tab rule", "W\tx", SingleLine, 0, 54, 16},
+        {"every line feed ends a measured line", "a\nb\nc", SingleLine, 0, 6, 48},
+        {"an empty text is one line", "", Left, 0, 0, 16},
+    };
+    for (const MeasureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout = FreshLayout();
+        layout.measureFlag = 1;
+        TextCall call;
+        call.text = c.text;
+        call.format.align = c.align;
+        call.format.ellipsis = c.ellipsis;
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(layout.measuredSize.width, c.width);
+        EXPECT_EQ(layout.measuredSize.height, c.height);
+        EXPECT_EQ(layout.boxSize.width, 30);
+        EXPECT_EQ(layout.boxSize.height, 100);
+    }
+    // Without a reason to measure the sizes are 0.
+    TextLayout layout = FreshLayout();
+    TextCall call;
+    call.text = "ab";
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(layout.measuredSize.width, 0);
+    EXPECT_EQ(layout.measuredSize.height, 0);
+}
+
+TEST_F(TextLogTest, WrapAroundFoldsGlyphPositionsIntoTheMeasuredBlock)
+{
+    // W = 18, H = 16: the pen at x 10 puts "a" at 10, "b" at 16 -> 16,
+    // "c" at 22 -> 22 - 18 = 4; y 20 folds to 20 - 16 = 4.
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.position = C_Vector2D(10, 20);
+    call.text = "abc";
+    call.wrapX = 1;
+    call.wrapY = 1;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(Placed(), "a10,4 b16,4 c4,4");
+}
+
+// ---------------------------------------------------------------------------
+// Glyph parameters, the clip area and the hook
+
+TEST_F(TextLogTest, GlyphsAreTintedWithTheTextColourAndClippedToTheBox)
+{
+    const C_Rect viewport = AbsoluteRect(10, 10, 150, 90);
+    const C_Rect clip = AbsoluteRect(0, 0, 100, 45);
+    TextCall call;
+    call.box = C_Rect(0, 0, 50, 40, 0, 0, C_Vector2D()); // relative to the viewport
+    call.viewport = &viewport;
+    call.clip = &clip;
+    call.colour = C_Color(0.2f, 0.4f, 0.6f, 0.5f);
+    call.text = "ab";
+    ASSERT_TRUE(Run(call));
+    ASSERT_EQ(glyphLog.size(), 2u);
+    EXPECT_EQ(Placed(), "a10,10 b16,10");
+    const LoggedGlyph& a = glyphLog[0];
+    EXPECT_FALSE(a.hadViewport);
+    EXPECT_EQ(a.clip.x1, 10);
+    EXPECT_EQ(a.clip.y1, 10);
+    EXPECT_EQ(a.clip.x2, 60);
+    EXPECT_EQ(a.clip.y2, 45);
+    EXPECT_EQ(a.params.tintColour.blue, 0.6f);
+    EXPECT_EQ(a.params.tintColour.alpha, 0.5f);
+    EXPECT_EQ(a.params.opacity, 0.5f);
+    EXPECT_EQ(a.params.tintEnabled, 0);
+    EXPECT_EQ(a.params.hotspot.x, 2);
+    EXPECT_EQ(a.params.hotspot.y, 3);
+    EXPECT_EQ(a.params.hotspot.anchor, 0);
+    EXPECT_EQ(a.params.angle, 0);
+    EXPECT_EQ(a.params.filter, 0u);
+}
+
+GlyphPlacement TurnAndShift(const GlyphPlacement& placement)
+{
+    GlyphPlacement moved = placement;
+    moved.position.x += 100;
+    moved.position.y += 0.25f; // shows that y came in truncated
+    moved.angle = placement.angle + 30;
+    return moved;
+}
+
+TEST_F(TextLogTest, TheGlyphHookPlacesEachGlyphAndItsAngleIsSetBack)
+{
+    VariantFields half;
+    half.size = 20;
+    TestFont scaled;
+    TestFont::AddStandard(scaled, {half}); // s = 0.5: the y position has a fraction
+    scaled.page->drawHandler = &LogGlyph;
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.format.glyphHook = &TurnAndShift;
+    call.text = "ab";
+    ASSERT_TRUE(call.Run(scaled, target.surface));
+    ASSERT_EQ(glyphLog.size(), 2u);
+    // Unhooked, "a" sits at y = 0 + 10 + 0.5 x (3 - 20) = 1.5 before the
+    // blit's hotspot offset of 1.5; the hook sees trunc(1.5) = 1.
+    EXPECT_EQ(glyphLog[0].left, 100);
+    EXPECT_EQ(glyphLog[0].top, 1 + 0.25f - 1.5f);
+    EXPECT_EQ(glyphLog[1].left, 106);
+    EXPECT_EQ(glyphLog[0].params.angle, 30);
+    EXPECT_EQ(glyphLog[1].params.angle, 30);
+}
+
+// ---------------------------------------------------------------------------
+// Hit test, caret, selection and the layout record
+
+struct HitCase {
+    const char* name;
+    const char* text;
+    std::uint8_t align;
+    float width;
+    float px, py;
+    std::int32_t hit;
+    float caretX;
+    float caretTop;
+    std::uint8_t multiLine = 0;
+};
+
+TEST_F(TextLogTest, TheHitTestFindsTheCharacterUnderThePoint)
+{
+    using namespace TextAlign;
+    const HitCase cases[] = {
+        {"left half of the third character", "abcdef", SingleLine, 200, 13, 5, 2, 12, 0},
+        {"right half of the third character", "abcdef", SingleLine, 200, 16, 5, 3, 18, 0},
+        {"left of the line", "abcdef", SingleLine, 200, -5, 5, 0, 0, 0},
+        {"right of the text's last character", "abcdef", SingleLine, 200, 100, 5, 6, 36, 0},
+        {"below every row", "abcdef", SingleLine, 200, 13, 50, -1, -7, 0},
+        {"right of a wrapped line: its last index", "abc def", Left, 30, 100, 5, 3, 22, 0},
+        {"right of the last line", "abc def", Left, 30, 100, 20, 7, 18, 16},
+        {"left of the second line", "abc def", Left, 30, -5, 20, 4, 0, 16},
+        {"right half of a tab", "a\tb", SingleLine, 200, 30, 5, 2, 48, 0},
+        {"justified: the space is as wide as its gap", "ab cd ef gh", Justify, 30, 15, 5, 3, 18, 0},
+        {"justified: one word and its space", "abcd efgh", Justify, 26, 100, 5, 4, 28, 0},
+        {"no width computed yet: 0", "\x01\na", SingleLine, 200, 10, 5, 1, 0, 0, 1},
+        {"an empty text hits its start", "", SingleLine, 200, 10, 5, 0, 0, 0},
+    };
+    for (const HitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout = FreshLayout();
+        layout.hitPoint = C_Vector2D(c.px, c.py);
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, c.width, 100);
+        call.text = c.text;
+        call.format.align = c.align;
+        call.format.ellipsis = 0;
+        call.format.multiLine = c.multiLine;
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(layout.hitIndex, c.hit);
+        EXPECT_EQ(layout.caretX, c.caretX);
+        if (c.hit >= 0) {
+            EXPECT_EQ(layout.caretTop, c.caretTop);
+            EXPECT_EQ(layout.caretBottom, c.caretTop + 16);
+        }
+    }
+}
+
+TEST_F(TextPixelTest, GlyphsAreDrawnInTheTextColourAtThePen)
+{
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.position = C_Vector2D(10, 20);
+    call.text = "ab c";
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(
+        PixelsOf(WhitePixel),
+        Union({BoxPixels(10, 20, 14, 26), BoxPixels(16, 20, 20, 26), BoxPixels(26, 20, 30, 26)}));
+    EXPECT_EQ(PixelsOf(Grey).size(), 200u * 100u - 3 * 24);
+}
+
+struct CaretCase {
+    std::int32_t caretIndex;
+    int caretColumn; // -1: no caret
+    float caretX;
+};
+
+TEST_F(TextPixelTest, TheCaretIsAOnePixelBlackBarBeforeItsCharacter)
+{
+    // "abc" at (10, 20); the bar runs from 20 - 2 to trunc(20 + 16 / 1.1):
+    // rows 18 to 33.
+    const CaretCase cases[] = {{0, 10, 10}, {1, 16, 16}, {3, 28, 28}, {-1, -1, -7}, {7, -1, -7}};
+    for (const CaretCase& c : cases) {
+        SCOPED_TRACE(c.caretIndex);
+        target.Fill(Grey);
+        TextLayout layout = FreshLayout();
+        layout.caretIndex = c.caretIndex;
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 200, 100);
+        call.position = C_Vector2D(10, 20);
+        call.text = "abc";
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(PixelsOf(Black),
+                  c.caretColumn < 0 ? PixelSet()
+                                    : BoxPixels(c.caretColumn, 18, c.caretColumn + 1, 34));
+        EXPECT_EQ(layout.caretX, c.caretX);
+        if (c.caretColumn >= 0) {
+            EXPECT_EQ(layout.caretTop, 20);
+            EXPECT_EQ(layout.caretBottom, 36);
+        }
+    }
+}
+
+TEST_F(TextPixelTest, TheCaretOfAnEmptyTextStandsAtThePen)
+{
+    TextLayout layout = FreshLayout();
+    layout.caretIndex = 0;
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.position = C_Vector2D(10, 20);
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(PixelsOf(Black), BoxPixels(10, 18, 11, 34));
+}
+
+struct SelectionCase {
+    const char* name;
+    std::int32_t start, end;
+    int left, right; // red columns before the glyphs cover theirs
+};
+
+TEST_F(TextPixelTest, SelectionRunsAreFilledBehindTheGlyphs)
+{
+    // "abc d" at (10, 20): a 10, b 16, c 22, space 28, d 32. A run covers
+    // rows trunc(20 - 16 / 7) = 17 to 17 + trunc(16 / 1.2 + 16 / 7) - 1 = 31.
+    const SelectionCase cases[] = {
+        {"from b up to the space", 1, 3, 16, 28},
+        {"a run of one last character covers it", 4, 9, 32, 38},
+        {"an empty selection fills nothing", 2, 2, 0, 0},
+    };
+    const PixelSet glyphs = Union({BoxPixels(10, 20, 14, 26), BoxPixels(16, 20, 20, 26),
+                                   BoxPixels(22, 20, 26, 26), BoxPixels(32, 20, 36, 26)});
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.Fill(Grey);
+        TextLayout layout = FreshLayout();
+        layout.selectionStart = c.start;
+        layout.selectionEnd = c.end;
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 200, 100);
+        call.position = C_Vector2D(10, 20);
+        call.text = "abc d";
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(PixelsOf(RedPixel), Minus(BoxPixels(c.left, 17, c.right, 32), glyphs));
+        EXPECT_EQ(PixelsOf(WhitePixel), glyphs);
+    }
+}
+
+TEST_F(TextPixelTest, ASelectionRunContinuesOnEveryLineItReaches)
+{
+    // "abc def" wrapped at 30 at the box's corner: the selection from "b"
+    // up to "e" is filled on line 1 up to its last character (the space at
+    // 18, rows 0 to 12 within the box) and opens line 2 at "d" (rows 13 to
+    // 27, up to "e" at 6).
+    TextLayout layout = FreshLayout();
+    layout.selectionStart = 1;
+    layout.selectionEnd = 5;
+    TextCall call;
+    call.text = "abc def";
+    call.format.align = TextAlign::Left;
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    const PixelSet glyphs =
+        Union({BoxPixels(0, 0, 4, 6), BoxPixels(6, 0, 10, 6), BoxPixels(12, 0, 16, 6),
+               BoxPixels(0, 16, 4, 22), BoxPixels(6, 16, 10, 22), BoxPixels(12, 16, 16, 22)});
+    EXPECT_EQ(PixelsOf(RedPixel),
+              Minus(Union({BoxPixels(6, 0, 18, 13), BoxPixels(0, 13, 6, 28)}), glyphs));
+
+    // Scrolled so that line 1 lies above the box: the run still opens
+    // there and line 2 shows it.
+    target.Fill(Grey);
+    layout = FreshLayout();
+    layout.selectionStart = 1;
+    layout.selectionEnd = 5;
+    call.box = AbsoluteRect(0, 40, 30, 100);
+    call.position = C_Vector2D(0, -24); // line 1 at 16 (< 40 - 16), line 2 at 32
+    ASSERT_TRUE(Run(call));
+    // Line 2's run covers rows 29 to 43, cut at the box's top; its glyphs
+    // lie above the box.
+    EXPECT_EQ(PixelsOf(RedPixel), BoxPixels(0, 40, 6, 44));
+}
+
+TEST_F(TextPixelTest, LayoutOnlyDrawsNothingButReportsEverything)
+{
+    // The caret after "c" at 28 lies within 10 of the box's right edge.
+    TextLayout layout = FreshLayout();
+    layout.caretIndex = 3;
+    layout.selectionStart = 0;
+    layout.selectionEnd = 2;
+    layout.hitPoint = C_Vector2D(23, 25);
+    layout.measureFlag = 1;
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 35, 40);
+    call.position = C_Vector2D(10, 20);
+    call.text = "abc";
+    call.layoutOnly = 1;
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(PixelsOf(Grey).size(), 200u * 100u);
+    EXPECT_EQ(layout.hitIndex, 2);
+    EXPECT_EQ(layout.caretX, 28);
+    EXPECT_EQ(layout.caretTop, 20);
+    EXPECT_EQ(layout.measuredSize.width, 18);
+    EXPECT_EQ(layout.measuredSize.height, 16);
+    EXPECT_EQ(layout.boxSize.width, 35);
+    EXPECT_EQ(layout.boxSize.height, 40);
+    EXPECT_EQ(layout.layoutRect.x1, 0);
+    EXPECT_EQ(layout.layoutRect.x2, 35);
+    EXPECT_EQ(layout.scrollAdjustment.x, 35 - 28 - 50);
+    EXPECT_EQ(layout.scrollAdjustment.y, 0);
+}
+
+struct ScrollCase {
+    const char* name;
+    float penX, penY;
+    float adjustX, adjustY;
+    float caretTop;
+};
+
+TEST_F(TextLogTest, ScrollHintsKeepTheCaretInsideTheBox)
+{
+    // Box (0, 0, 100, 50); the caret before "a" stands at the pen.
+    const ScrollCase cases[] = {
+        {"near the right edge", 95, 10, -45, 7, 10},
+        {"left of the left edge", -3, 10, 53, 7, 10},
+        {"between", 50, 10, 7, 7, 10},
+        {"below the bottom", 50, 40, 7, -16, 24},
+        {"above the top", 50, -5, 7, 16, 11},
+    };
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout = FreshLayout();
+        layout.caretIndex = 0;
+        layout.scrollAdjustment = C_Vector2D(7, 7);
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 100, 50);
+        call.position = C_Vector2D(c.penX, c.penY);
+        call.text = "a";
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(layout.scrollAdjustment.x, c.adjustX);
+        EXPECT_EQ(layout.scrollAdjustment.y, c.adjustY);
+        EXPECT_EQ(layout.caretTop, c.caretTop);
+        EXPECT_EQ(layout.caretBottom, c.caretTop + 16);
+    }
+}
+
+TEST_F(TextLogTest, TheLayoutStopsOneLineBelowTheBox)
+{
+    // Box 15 x 20: rows at 0, 16, 32, then 48 is more than a line below
+    // the bottom and holds only "g"; nothing after it is laid out.
+    struct Probe {
+        float py;
+        std::int32_t hit;
+    };
+    for (const Probe p : {Probe{37, 8}, Probe{55, 9}, Probe{70, -1}}) {
+        SCOPED_TRACE(p.py);
+        glyphLog.clear();
+        TextLayout layout = FreshLayout();
+        layout.hitPoint = C_Vector2D(100, p.py);
+        layout.caretIndex = 12;
+        TextCall call;
+        call.box = AbsoluteRect(0, 0, 15, 20);
+        call.text = "ab cd ef gh ij";
+        call.format.align = TextAlign::Left;
+        call.format.ellipsis = 0;
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(layout.hitIndex, p.hit);
+        if (p.hit < 0) {
+            EXPECT_EQ(layout.caretX, -7); // neither hit nor caret: index 12 is never reached
+        }
+        EXPECT_EQ(Placed(), "a0,0 b6,0 c0,16 d6,16 e0,32 f6,32");
+    }
+}
+
+TEST_F(TextLogTest, TheKeptLineIsFoundAtTheTopAndAfterARewrap)
+{
+    // Same limits as last time: the line starting within half a line of
+    // the box's top is kept, with its offset from the block's top.
+    TextLayout layout = FreshLayout();
+    layout.layoutRect = AbsoluteRect(0, 0, 30, 0);
+    TextCall call;
+    call.text = "abc def ghi";
+    call.format.align = TextAlign::Left;
+    call.position = C_Vector2D(0, -16);
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(layout.keptIndex, 4);
+    EXPECT_EQ(layout.layoutRect.y2, 16);
+    EXPECT_EQ(layout.topLineOffset, -1);
+
+    // Other limits (re-wrapped): the line that holds the kept index gives
+    // the offset recorded for it.
+    layout = FreshLayout();
+    layout.layoutRect = AbsoluteRect(0, 0, 50, 0);
+    layout.keptIndex = 4;
+    call.text = "ab\ncd\nef";
+    call.format.multiLine = 1;
+    call.position = C_Vector2D(0, 0);
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(layout.topLineOffset, -16);
+    EXPECT_EQ(layout.keptIndex, 4);
+    EXPECT_EQ(layout.layoutRect.x2, 30); // now the box's edges
+}
+
+// ---------------------------------------------------------------------------
+// Bad fonts and extreme values
+
+TEST_F(TextPixelTest, GlyphsWithoutAPageOrOutsideTheirPageDrawOnlyWhatTheImageHolds)
+{
+    font.Variant('b').page = 3; // the font has one page
+    font.Variant('c').page = -1;
+    font.Variant('d').rect = C_Rect(124, 0, 132, 6, 0, 0, C_Vector2D()); // half outside
+    font.Variant('e').rect = C_Rect(200, 200, 204, 206, 0, 0, C_Vector2D()); // all outside
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.position = C_Vector2D(10, 20);
+    call.text = "abcdef";
+    ASSERT_TRUE(Run(call));
+    // a at 10, d at 28 (its 4 columns inside the page), f at 40.
+    EXPECT_EQ(
+        PixelsOf(WhitePixel),
+        Union({BoxPixels(10, 20, 14, 26), BoxPixels(28, 20, 32, 26), BoxPixels(40, 20, 44, 26)}));
+}
+
+TEST_F(TextLogTest, AGlyphLackingTheVariantTakesALineHeightAndIsNotDrawn)
+{
+    font.Add('b', {}); // replaces "b" in the index
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.text = "abc";
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(Placed(), "a0,0 c22,0");
+}
+
+TEST_F(TextLogTest, MissingFontTextTypeOrTargetFail)
+{
+    C_String text("ab");
+    C_FontType type;
+    C_TextFormat format;
+    const C_Rect box = AbsoluteRect(0, 0, 30, 30);
+    C_Vector2D pen;
+    auto draw = [&](C_String* t, C_Font* f, C_FontType* ty, C_Surface* s) {
+        return DrawTextBlock(box, t, f, ty, &format, s, White, pen, 0, 0, 0, Red, 0, nullptr,
+                             nullptr, nullptr);
+    };
+    C_String noBuffer;
+    C_Font noIndex;
+    EXPECT_FALSE(draw(&text, nullptr, &type, target.surface));
+    EXPECT_FALSE(draw(&text, &noIndex, &type, target.surface));
+    EXPECT_FALSE(draw(nullptr, &font.font, &type, target.surface));
+    EXPECT_FALSE(draw(&noBuffer, &font.font, &type, target.surface));
+    EXPECT_FALSE(draw(&text, &font.font, nullptr, target.surface));
+    EXPECT_FALSE(draw(&text, &font.font, &type, nullptr));
+    EXPECT_TRUE(glyphLog.empty());
+    // No format: the defaults.
+    EXPECT_TRUE(DrawTextBlock(box, &text, &font.font, &type, nullptr, target.surface, White, pen, 0,
+                              0, 0, Red, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Placed(), "a0,0 b6,0");
+}
+
+struct ExtremeCase {
+    const char* name;
+    float penX, penY;
+    C_Rect box;
+    float size;
+    std::uint8_t wrap;
+    bool result;
+};
+
+TEST_F(TextPixelTest, HugeAndNonFiniteValuesStayDefined)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const ExtremeCase cases[] = {
+        {"huge pen", 1e30f, 1e30f, AbsoluteRect(0, 0, 200, 100), 10, 0, true},
+        {"huge negative pen", -1e30f, -1e30f, AbsoluteRect(0, 0, 200, 100), 10, 0, true},
+        {"NaN pen", nan, nan, AbsoluteRect(0, 0, 200, 100), 10, 1, true},
+        {"infinite pen wrapped", inf, -inf, AbsoluteRect(0, 0, 200, 100), 10, 1, true},
+        {"huge box", 0, 0, AbsoluteRect(-1e30f, -1e30f, 1e30f, 1e30f), 10, 0, true},
+        {"NaN box", 0, 0, AbsoluteRect(nan, nan, nan, nan), 10, 1, true},
+        {"huge size", 0, 0, AbsoluteRect(0, 0, 200, 100), 65000, 0, true},
+        {"infinite size", 0, 0, AbsoluteRect(0, 0, 200, 100), inf, 0, false},
+    };
+    for (const ExtremeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout = FreshLayout();
+        layout.caretIndex = 3;
+        layout.hitPoint = C_Vector2D(5, 5);
+        layout.selectionStart = 0;
+        layout.selectionEnd = 2;
+        TextCall call;
+        call.box = c.box;
+        call.position = C_Vector2D(c.penX, c.penY);
+        call.text = "a\tb c d e f";
+        call.format.align = TextAlign::Justify;
+        call.type.size = c.size;
+        call.wrapX = c.wrap;
+        call.wrapY = c.wrap;
+        call.blockAnchor = 0x22;
+        call.layout = &layout;
+        EXPECT_EQ(Run(call), c.result);
+    }
+    TextLayout layout = FreshLayout();
+    TextCall call;
+    call.box = AbsoluteRect(-1e30f, -1e30f, 1e30f, 1e30f);
+    call.text = "a";
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(layout.boxSize.width, std::numeric_limits<std::int32_t>::max());
+}
+
+// ---------------------------------------------------------------------------
+// The graphics API's text operations
+
+class GraphicApiTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallMemoryBackend(1280, 1024);
+        window = std::make_unique<C_Window>();
+        window->geometry = C_Rect(0, 0, 800, 600, 0, 0, C_Vector2D());
+        window->Open();
+        api->SetMode(128, 64, 32, 0, 0, 0);
+        api->SetPlacement(0x22, 0x22, 0);
+        api->Attach(&window->target);
+        api->Start();
+        TestFont::AddStandard(font);
+        binding.reset(api->CreateBinding());
+        font.font.Bind(binding.get());
+        font.font.Prepare();
+    }
+    void TearDown() override
+    {
+        font.font.Free();
+        font.font.Init();
+        api.reset();
+        window.reset();
+    }
+    // The frame's white pixels, in frame coordinates (its rows are stored
+    // bottom-up).
+    PixelSet WhiteInFrame()
+    {
+        C_Image& frame = *api->GetSurface()->FindImage(ChannelIds::Colour);
+        PixelSet set;
+        for (const auto& [x, y] : ChangedPixels(frame, 0xFF000000u))
+            set.insert({x, frame.height - 1 - y});
+        return set;
+    }
+
+    std::unique_ptr<C_Window> window;
+    std::unique_ptr<C_GraphicApi> api = std::make_unique<C_GraphicApi>();
+    TestFont font{false}; // the API makes the device copies
+    std::unique_ptr<ResourceBinding> binding;
+    C_String text{"ab"};
+    C_FontType type;
+};
+
+TEST_F(GraphicApiTextTest, DrawTextPlacesTheTextInTheViewport)
+{
+    const C_Color none;
+    EXPECT_FALSE(api->DrawText(&text, &font.font, &type, White, none, 1, C_Vector2D(3, 4), 0, 0, 0,
+                               0)); // outside a frame
+    api->BeginFrame();
+    EXPECT_TRUE(
+        api->DrawText(&text, &font.font, &type, White, none, 1, C_Vector2D(3, 4), 0, 0, 0, 0));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(3, 4, 7, 10), BoxPixels(9, 4, 13, 10)}));
+
+    // The box is the whole viewport: the pen is relative to it and the
+    // text is cut at its edge.
+    api->Clear(C_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    api->SetViewport(AbsoluteRect(20, 10, 31, 60));
+    EXPECT_TRUE(
+        api->DrawText(&text, &font.font, &type, White, none, 1, C_Vector2D(3, 4), 0, 0, 0, 0));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(23, 14, 27, 20), BoxPixels(29, 14, 31, 20)}));
+    api->EndFrame();
+}
+
+TEST_F(GraphicApiTextTest, DrawTextBoxAndDrawTextExTakeTheirBox)
+{
+    const C_Color none;
+    api->BeginFrame();
+    const C_Rect box(10, 10, 40, 40, 0, 0, C_Vector2D());
+    EXPECT_TRUE(api->DrawTextBox(&text, &font.font, &type, White, none, 1, C_Vector2D(3, 4), 0, box,
+                                 0, 0, 0));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(13, 14, 17, 20), BoxPixels(19, 14, 23, 20)}));
+
+    api->Clear(C_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    C_TextFormat format;
+    format.align = TextAlign::Right;
+    TextLayout layout = FreshLayout();
+    layout.hitPoint = C_Vector2D(35, 15);
+    EXPECT_TRUE(api->DrawTextEx(&text, &font.font, &type, &format, White, none, 1, C_Vector2D(), 0,
+                                AbsoluteRect(0, 10, 30, 30), 0, 0, Red, 0, 0, 0, &layout, 0));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(18, 10, 22, 16), BoxPixels(24, 10, 28, 16)}));
+    EXPECT_EQ(layout.hitIndex, 2);
+    EXPECT_EQ(layout.boxSize.width, 30);
+    EXPECT_EQ(layout.boxSize.height, 20);
+    api->EndFrame();
+}
+
+} // namespace

@@ -1,0 +1,898 @@
+#include "text/DrawTextBlock.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/Collection.h"
+#include "core/Rect.h"
+#include "core/String.h"
+#include "core/ValueTypes.h"
+#include "render/DrawParams.h"
+#include "render/Surface.h"
+#include "render/draw/Blit.h"
+#include "render/raster/RectRaster.h"
+#include "text/BitmapGlyph.h"
+#include "text/Font.h"
+#include "text/FontType.h"
+#include "text/Glyph.h"
+#include "text/TextFormat.h"
+#include "text/TextLayout.h"
+
+namespace {
+
+using std::int64_t;
+using std::uint32_t;
+using std::uint8_t;
+
+// Character codes the layout treats specially.
+namespace Codes {
+inline constexpr uint8_t End = 0;
+inline constexpr uint8_t Tab = 9;
+inline constexpr uint8_t LineFeed = 10;
+inline constexpr uint8_t Space = 32;
+inline constexpr uint8_t Star = 42; // what a password shows
+inline constexpr uint8_t FullStop = 46; // the ellipsis dot
+inline constexpr uint8_t FirstReference = 33; // printable ASCII picks the variant
+inline constexpr uint8_t LastReference = 127;
+inline constexpr uint8_t EmptyTextReference = 'k';
+} // namespace Codes
+
+// Tab stops: a tab ends at the next multiple of the period after the
+// line's start, at most this wide.
+constexpr float TabStopWidth = 48;
+constexpr float TabStopPeriod = 47;
+// Larger than every variant distance that counts as a match.
+constexpr float NoCandidate = 65536;
+// The hit test takes points left or right of a line only this far out.
+constexpr float HitReach = 65536;
+constexpr int EllipsisDots = 3;
+// The caret is one pixel wide and runs from LH / 8 above the row top to
+// LH / 1.1 below it; a selection from LH / 7 above to LH / 1.2 below.
+constexpr float CaretAbove = 0.125f;
+constexpr float CaretBelow = 1.1f;
+constexpr float SelectionAbove = 7.0f;
+constexpr float SelectionBelow = 1.2f;
+// A caret this close to the right edge, or left of the left edge, asks to
+// scroll by the margin beyond it.
+constexpr float ScrollEdge = 10;
+constexpr float ScrollMargin = 50;
+const C_Color CaretColour{0.0f, 0.0f, 0.0f, 1.0f};
+
+// The width of a tab that starts d pixels after the line's start.
+float TabWidthAfter(float d)
+{
+    float r = d <= TabStopPeriod ? d : d - TabStopPeriod * std::trunc(d / TabStopPeriod);
+    return TabStopWidth - r;
+}
+
+// A size reported as an integer: truncated, saturated, NaN as 0.
+std::int32_t SaturatedSize(float value)
+{
+    constexpr float Limit = 2147483648.0f; // 2^31
+    if (value != value)
+        return 0;
+    if (value >= Limit)
+        return 2147483647;
+    if (value < -Limit)
+        return -2147483647 - 1;
+    return std::int32_t(value);
+}
+
+// An anchored x resolved against the box like a point's x part.
+float ResolveX(float value, uint8_t anchor, const C_Rect& box)
+{
+    C_Vector2D point(value, 0, uint8_t((anchor & 0x0F) | 0x40));
+    ResolvePoint(point, box);
+    return point.x;
+}
+
+enum class GlyphKind : uint8_t {
+    Unknown, // not looked up yet
+    Missing, // no glyph: advance 0, never drawn
+    WithoutVariant, // a glyph lacking the chosen variant: advance LH, never drawn
+    Drawable,
+};
+
+// What the call needs of each character code, looked up on first use: one
+// index step and one list position per code, never a search.
+class GlyphTable {
+public:
+    GlyphTable(const C_Font& font, uint32_t variant, float scale, float lineHeight)
+        : font(font)
+        , position(variant)
+        , scale(scale)
+        , lineHeight(lineHeight)
+    {
+        std::memset(kinds, 0, sizeof kinds);
+    }
+
+    GlyphKind Kind(uint8_t code)
+    {
+        if (kinds[code] == GlyphKind::Unknown)
+            LookUp(code);
+        return kinds[code];
+    }
+    float Advance(uint8_t code)
+    {
+        if (kinds[code] == GlyphKind::Unknown)
+            LookUp(code);
+        return advances[code];
+    }
+    // The chosen variant; only for Drawable codes.
+    const C_BitmapGlyph& Variant(uint8_t code) const { return *variants[code]; }
+
+private:
+    void LookUp(uint8_t code)
+    {
+        variants[code] = nullptr;
+        const C_Glyph* glyph = font.FindGlyph(code);
+        const C_BitmapGlyph* variant = glyph != nullptr ? glyph->VariantAt(position) : nullptr;
+        if (glyph == nullptr) {
+            kinds[code] = GlyphKind::Missing;
+            advances[code] = 0;
+        } else if (variant == nullptr) {
+            kinds[code] = GlyphKind::WithoutVariant;
+            advances[code] = lineHeight;
+        } else {
+            kinds[code] = GlyphKind::Drawable;
+            variants[code] = variant;
+            advances[code] = std::trunc(variant->advance.x * scale);
+        }
+    }
+
+    const C_Font& font;
+    uint32_t position;
+    float scale;
+    float lineHeight;
+    GlyphKind kinds[256];
+    float advances[256];
+    const C_BitmapGlyph* variants[256];
+};
+
+// One line as the breaking walk leaves it: characters first .. last.
+struct Line {
+    int64_t first = 0;
+    int64_t last = 0;
+    float endX = 0; // where the line ends for alignment
+    float nonSpace = 0; // width of the characters other than spaces (N)
+    int64_t spaces = 0; // S
+    bool endedAtSpace = false;
+    bool isLast = false;
+    bool dots = false; // cut for an ellipsis
+};
+
+// The call's arguments and working values.
+struct BlockInput {
+    const char* text = nullptr;
+    int64_t length = 0;
+    C_Font* font = nullptr;
+    const C_FontType* type = nullptr;
+    const C_TextFormat* format = nullptr;
+    C_Surface* target = nullptr;
+    const C_Color* selectionColour = nullptr;
+    TextLayout* layout = nullptr;
+    bool wrapX = false;
+    bool wrapY = false;
+    bool layoutOnly = false;
+};
+
+class TextBlock {
+public:
+    TextBlock(const BlockInput& in, GlyphTable& glyphs, float scale, float lineHeight)
+        : in(in)
+        , format(*in.format)
+        , glyphs(glyphs)
+        , s(scale)
+        , LH(lineHeight)
+        , password(format.password != 0)
+    {
+    }
+
+    void SetGeometry(const C_Rect& box, const C_Rect& clipArea, float left, float right)
+    {
+        B = box;
+        CL = clipArea;
+        Lx = left;
+        Rx = right;
+    }
+    void SetDrawParams(const C_Color& colour);
+    void ChooseEllipsis();
+    void Measure(float penX);
+    void Draw(float penX, float penY);
+    void Finish();
+
+    float W = 0;
+    float H = 0;
+
+private:
+    uint8_t CodeAt(int64_t i) const
+    {
+        if (i >= in.length)
+            return Codes::End; // the single character of an empty text
+        uint8_t c = uint8_t(in.text[i]);
+        return password && c >= Codes::Space ? Codes::Star : c;
+    }
+    // Characters that move neither the pen nor the distance of a tab (a
+    // tab always has its width, glyph or not).
+    bool PenStays(uint8_t c)
+    {
+        return c == Codes::End || c == Codes::LineFeed ||
+            (c != Codes::Tab && glyphs.Kind(c) == GlyphKind::Missing);
+    }
+    bool EllipsisTest(Line& line, int64_t i, int64_t wordStart, float X, float& noted) const;
+    bool WrapWord(Line& line, uint8_t c, int64_t i, float X, float a, float N);
+    Line BreakLine(int64_t first, float t, float startX, bool measuring);
+    float JustifiedGap(const Line& line, float left);
+    float LineExtent(const Line& line);
+    void PlaceLine(const Line& line, float t);
+    void KeepLineBeforeHitTest(const Line& line, float t);
+    void KeepLineBeforeDrawing(const Line& line, float t);
+    void SkipSelection(const Line& line);
+    void HitTest(const Line& line, int64_t from, float t, float startX, bool justified, float gap);
+    void MatchHit(int64_t i, float xd, float y, float w, float testX, float testY);
+    void TrackSelection(const Line& line, int64_t i, float xd, float y, float w);
+    float DrawLine(const Line& line, int64_t from, float t, float startX, bool justified,
+                   float gap);
+    void DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance);
+    void PlaceCaret(float x, float y);
+    void Fill(float left, float top, float right, float bottom, const C_Color& colour);
+    float WrapX(float x) const { return in.wrapX ? FloatWrap(x, W) : x; }
+    float WrapY(float y) const { return in.wrapY ? FloatWrap(y, H) : y; }
+
+    // Breaking state shared by one line's walk.
+    struct WordState {
+        int64_t wordStart = 0;
+        int64_t lastSpace = 0;
+        float spaceEndX = 0;
+        float spaceNonSpace = 0;
+        int64_t spaces = 0;
+    };
+
+    const BlockInput& in;
+    const C_TextFormat& format;
+    GlyphTable& glyphs;
+    const float s;
+    const float LH;
+    const bool password;
+    C_Rect B;
+    C_Rect CL;
+    float x0 = 0;
+    float y0 = 0;
+    float Lx = 0;
+    float Rx = 0;
+    float E = 0;
+    bool dotsDrawable = false;
+    DrawParams params;
+    WordState word;
+    // Hit test and selection state that runs across lines.
+    float lastCellWidth = 0;
+    bool runOpen = false;
+    float runLeft = 0;
+    // Kept-line bookkeeping.
+    int64_t lastEnd = 0;
+    float lastOffset = 0;
+};
+
+void TextBlock::SetDrawParams(const C_Color& colour)
+{
+    params.scale = C_Vector2D(s, s);
+    params.opacity = colour.alpha;
+    params.tintColour = colour;
+    params.tintEnabled = 0;
+}
+
+// The dots exist only when "." has the chosen variant; without it they are
+// neither measured nor drawn.
+void TextBlock::ChooseEllipsis()
+{
+    dotsDrawable = glyphs.Kind(Codes::FullStop) == GlyphKind::Drawable;
+    E = format.ellipsis != 0 && dotsDrawable ? EllipsisDots * glyphs.Advance(Codes::FullStop) : 0;
+}
+
+// The ellipsis test: true when the line ends here, cut for the dots.
+// `noted` is the end of the last character that passed the test.
+bool TextBlock::EllipsisTest(Line& line, int64_t i, int64_t wordStart, float X, float& noted) const
+{
+    if (X >= Rx - E) {
+        line.last = i == 0 || i == wordStart ? i : i - 1;
+        line.endX = noted + E;
+        line.isLast = true;
+        line.dots = true;
+        return true;
+    }
+    noted = X;
+    line.endX = X;
+    return false;
+}
+
+// Word wrapping after character i was added; true when the line ends,
+// with its end x and non-space width set.
+bool TextBlock::WrapWord(Line& line, uint8_t c, int64_t i, float X, float a, float N)
+{
+    WordState& w = word;
+    if (c == Codes::Space) {
+        ++w.spaces;
+        w.lastSpace = i;
+        w.spaceEndX = X - a;
+        w.spaceNonSpace = N;
+        w.wordStart = i + 1;
+        line.endX = w.spaceEndX;
+        if (X >= Rx) {
+            line.last = i;
+            line.nonSpace = N;
+            line.endedAtSpace = true;
+            return true;
+        }
+        return false;
+    }
+    if (!(X >= Rx))
+        return false;
+    if (w.spaces > 0) {
+        line.last = w.lastSpace;
+        line.endX = w.spaceEndX;
+        line.nonSpace = w.spaceNonSpace;
+        line.endedAtSpace = true;
+        return true;
+    }
+    line.endX = X - a;
+    // A word wider than the line keeps its first character.
+    line.last = i == 0 || i == w.wordStart ? i : i - 1;
+    line.nonSpace = N;
+    return true;
+}
+
+// Breaks one line from `first`. The measuring walk ends lines at every
+// line feed, counts a tab by its advance, and never stops below the box.
+Line TextBlock::BreakLine(int64_t first, float t, float startX, bool measuring)
+{
+    Line line;
+    line.first = first;
+    line.endX = startX;
+    word = WordState();
+    word.wordStart = first;
+    float X = startX, N = 0, noted = startX;
+    const bool single = format.align == TextAlign::SingleLine;
+    const bool wrapping = format.align >= TextAlign::Left && format.align <= TextAlign::Justify;
+    const bool ellipsis = format.ellipsis != 0;
+    const bool lastRow = ellipsis && B.y2 < t + 1.5f * LH; // no room for another line
+    const bool belowBox = !measuring && !in.wrapY && t > B.y2 + LH;
+    for (int64_t i = first;; ++i) {
+        const uint8_t c = CodeAt(i);
+        float a = 0;
+        if (c == Codes::Tab && !measuring) {
+            a = TabWidthAfter(X - startX);
+            N += a;
+        } else {
+            a = glyphs.Advance(c);
+            if (c != Codes::Space)
+                N += a;
+        }
+        X += a;
+        bool ends = false;
+        if (i >= in.length - 1 || c == Codes::End) {
+            line.last = i;
+            line.endX = X;
+            line.isLast = true;
+            ends = true;
+        } else if (c == Codes::LineFeed && (measuring || format.multiLine != 0)) {
+            line.last = i;
+            line.endX = X;
+            ends = true;
+        } else if (belowBox) {
+            // The layout stops one line below the box; the end x stays as noted.
+            line.last = i;
+            line.isLast = true;
+            line.endedAtSpace = true;
+            ends = true;
+        } else if (single || (wrapping && lastRow)) {
+            ends = ellipsis && EllipsisTest(line, i, word.wordStart, X, noted);
+        } else if (wrapping && WrapWord(line, c, i, X, a, N)) {
+            line.spaces = word.spaces;
+            return line;
+        }
+        if (ends) {
+            line.nonSpace = N;
+            line.spaces = word.spaces;
+            return line;
+        }
+    }
+}
+
+// The width that replaces the advance of every space of a justified line
+// that ended at a space. With only that final space there is nothing to
+// spread: it keeps its own advance.
+float TextBlock::JustifiedGap(const Line& line, float left)
+{
+    if (line.spaces > 1)
+        return (Rx - left - line.nonSpace) / float(line.spaces - 1);
+    return glyphs.Advance(Codes::Space);
+}
+
+// How far right of the line start the drawn line reaches: right and
+// centred lines begin with their shift, so that the width covers them as
+// drawn.
+float TextBlock::LineExtent(const Line& line)
+{
+    float extent = 0;
+    if (format.align == TextAlign::Right)
+        extent = Rx - line.endX;
+    else if (format.align == TextAlign::Centre)
+        extent = (Rx - line.endX) * 0.5f;
+    const bool justified = format.align == TextAlign::Justify && line.endedAtSpace;
+    const float gap = justified ? JustifiedGap(line, Lx) : 0;
+    float dist = 0;
+    for (int64_t i = line.first; i <= line.last; ++i) {
+        const uint8_t c = CodeAt(i);
+        if (c == Codes::Tab) {
+            float w = TabWidthAfter(dist);
+            extent += w;
+            dist += w;
+            continue;
+        }
+        const float a = glyphs.Advance(c);
+        const bool spread =
+            justified && c == Codes::Space && glyphs.Kind(c) != GlyphKind::WithoutVariant;
+        extent += spread ? gap : a;
+        if (!PenStays(c))
+            dist += a;
+    }
+    if (line.dots && dotsDrawable)
+        extent += EllipsisDots * glyphs.Advance(Codes::FullStop);
+    return extent;
+}
+
+// The measuring pass: the widest line and the block's height, with the
+// lines starting at the pen before the block anchor moves it and the first
+// line's top at 0.
+void TextBlock::Measure(float penX)
+{
+    float t = 0;
+    int64_t start = 0, lines = 0;
+    W = 0;
+    for (;;) {
+        const Line line = BreakLine(start, t, penX, true);
+        ++lines;
+        const float extent = LineExtent(line);
+        if (extent > W)
+            W = extent;
+        if (line.isLast)
+            break;
+        start = line.last + 1;
+        t += LH;
+    }
+    H = LH * float(lines);
+}
+
+// Kept-line bookkeeping before the hit test: after a re-wrap, the line
+// that now holds the kept index gives the offset of its top.
+void TextBlock::KeepLineBeforeHitTest(const Line& line, float t)
+{
+    const C_Rect& previous = in.layout->layoutRect;
+    if ((Lx != previous.x1 || Rx != previous.x2) && !line.endedAtSpace) {
+        const int64_t kept = in.layout->keptIndex;
+        if (lastEnd <= kept && kept < line.last)
+            in.layout->topLineOffset = lastOffset;
+        lastEnd = line.last;
+        lastOffset = (y0 - t) - LH;
+    }
+}
+
+// Kept-line bookkeeping before drawing: with unchanged limits, the line at
+// the box's top is the one to keep there.
+void TextBlock::KeepLineBeforeDrawing(const Line& line, float t)
+{
+    TextLayout& layout = *in.layout;
+    if (Lx == layout.layoutRect.x1 && Rx == layout.layoutRect.x2 && B.y1 - LH / 2 < t &&
+        t < B.y1 + LH / 2) {
+        layout.keptIndex = std::int32_t(line.first);
+        layout.layoutRect.y2 = t - y0;
+    }
+}
+
+void TextBlock::Fill(float left, float top, float right, float bottom, const C_Color& colour)
+{
+    const C_Rect rect = AbsoluteRect(left, top, right, bottom);
+    C_Surface* target = in.target;
+    if (target->fillHandler != nullptr)
+        target->fillHandler(rect, colour, nullptr, &CL, 1, 1.0f, 0);
+    else
+        RasterFillRect(target, rect, colour, nullptr, &CL, 1, 1.0f);
+}
+
+// Hit rules 1 and 2 of one character: its left half gives its own index,
+// its right half (and one pixel beyond) the next one.
+void TextBlock::MatchHit(int64_t i, float xd, float y, float w, float testX, float testY)
+{
+    TextLayout& layout = *in.layout;
+    const float px = layout.hitPoint.x, py = layout.hitPoint.y;
+    if (!(testY <= py && py <= testY + LH))
+        return;
+    if (testX <= px && px < testX + w / 2) {
+        layout.hitIndex = std::int32_t(i);
+        layout.caretX = xd;
+        layout.caretTop = y;
+        layout.caretBottom = y + LH;
+    }
+    if (testX + w / 2 <= px && px <= testX + w + 1) {
+        layout.hitIndex = std::int32_t(i + 1);
+        layout.caretX = xd + w;
+        layout.caretTop = y;
+        layout.caretBottom = y + LH;
+    }
+}
+
+// A selection run opens at the selection start (or at a line's first
+// character while open) and is filled at the selection end or the line's
+// last character.
+void TextBlock::TrackSelection(const Line& line, int64_t i, float xd, float y, float w)
+{
+    const TextLayout& layout = *in.layout;
+    if (i == layout.selectionStart || (runOpen && i == line.first)) {
+        runOpen = true;
+        runLeft = xd;
+    }
+    if (!runOpen || (i != layout.selectionEnd && i != line.last))
+        return;
+    const float right = xd == runLeft && layout.selectionStart != layout.selectionEnd ? xd + w : xd;
+    if (!in.layoutOnly)
+        Fill(runLeft, y - LH / SelectionAbove, right, y + LH / SelectionBelow, *in.selectionColour);
+    if (i == layout.selectionEnd)
+        runOpen = false;
+}
+
+// A line above the box runs only its last character; a selection that
+// starts or ends among the others still opens or closes its run, so that
+// the lines below show it.
+void TextBlock::SkipSelection(const Line& line)
+{
+    const TextLayout& layout = *in.layout;
+    for (int64_t i = line.first; i < line.last; ++i) {
+        if (i == layout.selectionStart)
+            runOpen = true;
+        if (runOpen && i == layout.selectionEnd)
+            runOpen = false;
+    }
+}
+
+void TextBlock::HitTest(const Line& line, int64_t from, float t, float startX, bool justified,
+                        float gap)
+{
+    TextLayout& layout = *in.layout;
+    const float px = layout.hitPoint.x, py = layout.hitPoint.y;
+    float X = startX, dist = 0;
+    for (int64_t i = from; i <= line.last; ++i) {
+        const uint8_t c = CodeAt(i);
+        const float y = WrapY(t + format.lineOffset);
+        const float xd = WrapX(X);
+        const bool stays = PenStays(c);
+        float w = lastCellWidth; // what a character without a width takes
+        if (!stays) {
+            if (c == Codes::Tab)
+                w = TabWidthAfter(dist);
+            else if (justified && c == Codes::Space && glyphs.Kind(c) != GlyphKind::WithoutVariant)
+                w = gap;
+            else
+                w = glyphs.Advance(c);
+            lastCellWidth = w;
+            // A tab is tested against the unwrapped pen and the line's top.
+            if (c == Codes::Tab)
+                MatchHit(i, xd, y, w, X, t);
+            else
+                MatchHit(i, xd, y, w, xd, y);
+        }
+        const bool inRow = y <= py && py <= y + LH;
+        if (i == line.first && -HitReach < px && px <= xd && inRow) {
+            layout.hitIndex = std::int32_t(i);
+            layout.caretX = xd;
+            layout.caretTop = y;
+            layout.caretBottom = y + LH;
+        }
+        if (i == line.last && xd + w / 2 <= px && px < HitReach && inRow) {
+            layout.caretX = xd + w;
+            layout.hitIndex = std::int32_t(i == in.length - 1 ? i + 1 : i);
+            layout.caretTop = y;
+            layout.caretBottom = y + LH;
+        }
+        TrackSelection(line, i, xd, y, w);
+        if (!stays) {
+            X += w;
+            dist += c == Codes::Tab ? w : glyphs.Advance(c);
+        }
+    }
+}
+
+void TextBlock::PlaceCaret(float x, float y)
+{
+    TextLayout& layout = *in.layout;
+    layout.caretX = x;
+    layout.caretTop = y;
+    layout.caretBottom = y + LH;
+    if (!in.layoutOnly)
+        Fill(x, y - LH * CaretAbove, x + 1, y + LH / CaretBelow, CaretColour);
+}
+
+// Draws one glyph image through the blit when any of it can fall in the
+// box, centred on its scaled hotspot so that its top-left lands s x origin
+// right of the pen and its top s x origin above the baseline.
+void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance)
+{
+    const float size = in.type->size;
+    if (in.layoutOnly || !(B.x1 <= xd + advance - s * variant.origin.x) ||
+        !(B.y1 <= y + 2 * size) || !(xd < B.x2) || !(y - LH < B.y2))
+        return;
+    C_Surface* page = in.font->PageAt(variant.page);
+    if (page == nullptr)
+        return;
+    const C_Rect& rect = variant.rect;
+    const float hx = std::trunc((rect.x2 - rect.x1) / 2);
+    const float hy = std::trunc((rect.y2 - rect.y1) / 2);
+    params.hotspot = C_Vector2D(hx, hy, 0);
+    C_Vector2D at(std::trunc(xd + (hx + variant.origin.x) * s),
+                  y + size + s * (hy - variant.origin.y), Anchors::Absolute);
+    const GlyphHook hook = format.glyphHook;
+    if (hook == nullptr) {
+        DrawSurface(page, in.target, &rect, nullptr, &CL, at, 0.0f, &params);
+        return;
+    }
+    at.y = std::trunc(at.y);
+    GlyphPlacement placement{at, C_Vector2D(), C_Vector2D(hx, hy), params.angle};
+    const GlyphPlacement placed = hook(placement);
+    const float angle = params.angle;
+    params.angle = placed.angle;
+    DrawSurface(page, in.target, &rect, nullptr, &CL, placed.position, 0.0f, &params);
+    params.angle = angle;
+}
+
+// The drawing pass over one line; returns the pen after it.
+float TextBlock::DrawLine(const Line& line, int64_t from, float t, float startX, bool justified,
+                          float gap)
+{
+    TextLayout* layout = in.layout;
+    float X = startX, dist = 0;
+    for (int64_t i = from; i <= line.last; ++i) {
+        const uint8_t c = CodeAt(i);
+        const float y = WrapY(t + format.lineOffset);
+        const float xd = WrapX(X);
+        float step = 0;
+        if (c == Codes::Tab) {
+            step = TabWidthAfter(dist);
+            dist += step;
+        } else if (!PenStays(c)) {
+            const float a = glyphs.Advance(c);
+            const GlyphKind kind = glyphs.Kind(c);
+            if (kind == GlyphKind::Drawable && c != Codes::Space)
+                DrawGlyph(glyphs.Variant(c), xd, y, a);
+            step = justified && c == Codes::Space && kind != GlyphKind::WithoutVariant ? gap : a;
+            dist += a;
+        }
+        X += step;
+        if (layout != nullptr) {
+            if (i == layout->caretIndex)
+                PlaceCaret(xd, y);
+            if (i == in.length - 1 && layout->caretIndex == in.length)
+                PlaceCaret(xd + step, y);
+        }
+    }
+    return X;
+}
+
+void TextBlock::PlaceLine(const Line& line, float t)
+{
+    // A line above the box runs only its last character.
+    const bool above = !in.wrapY && t < B.y1 - LH;
+    const int64_t from = above ? line.last : line.first;
+    float startX = x0;
+    if (format.align == TextAlign::Right)
+        startX = x0 + (Rx - line.endX);
+    else if (format.align == TextAlign::Centre)
+        startX = x0 + (Rx - line.endX) / 2;
+    const bool justified = format.align == TextAlign::Justify && line.endedAtSpace;
+    const float gap = justified ? JustifiedGap(line, x0) : 0;
+    if (in.layout != nullptr) {
+        KeepLineBeforeHitTest(line, t);
+        if (above)
+            SkipSelection(line);
+        HitTest(line, from, t, startX, justified, gap);
+        KeepLineBeforeDrawing(line, t);
+    }
+    float X = DrawLine(line, from, t, startX, justified, gap);
+    if (!line.dots || !dotsDrawable)
+        return;
+    // The dots sit on the line's own top, neither offset nor wrapped.
+    const C_BitmapGlyph& dot = glyphs.Variant(Codes::FullStop);
+    const float a = glyphs.Advance(Codes::FullStop);
+    for (int k = 0; k < EllipsisDots; ++k) {
+        DrawGlyph(dot, X, t, a);
+        X += a;
+    }
+}
+
+void TextBlock::Draw(float penX, float penY)
+{
+    x0 = penX;
+    y0 = penY;
+    float t = y0;
+    int64_t start = 0;
+    for (;;) {
+        const Line line = BreakLine(start, t, x0, false);
+        PlaceLine(line, t);
+        if (line.isLast)
+            return;
+        start = line.last + 1;
+        t += LH;
+    }
+}
+
+// Scroll hints, the limits this call wrapped to, and the sizes.
+void TextBlock::Finish()
+{
+    TextLayout& layout = *in.layout;
+    if (layout.caretX > B.x2 - ScrollEdge)
+        layout.scrollAdjustment.x = B.x2 - layout.caretX - ScrollMargin;
+    else if (layout.caretX < B.x1)
+        layout.scrollAdjustment.x = B.x1 - layout.caretX + ScrollMargin;
+    if (layout.caretBottom > B.y2) {
+        layout.scrollAdjustment.y = -LH;
+        layout.caretTop -= LH;
+        layout.caretBottom -= LH;
+    } else if (layout.caretTop < B.y1) {
+        layout.scrollAdjustment.y = LH;
+        layout.caretTop += LH;
+        layout.caretBottom += LH;
+    }
+    layout.layoutRect.x1 = B.x1;
+    layout.layoutRect.x2 = B.x2;
+    layout.boxSize = C_Size(SaturatedSize(B.x2 - B.x1), SaturatedSize(B.y2 - B.y1));
+    layout.measuredSize = C_Size(SaturatedSize(W), SaturatedSize(H));
+}
+
+// The reference character whose glyph picks the variant.
+uint8_t ReferenceCode(const BlockInput& in)
+{
+    if (in.format->password != 0)
+        return Codes::Star;
+    if (in.length == 0)
+        return Codes::EmptyTextReference;
+    for (int64_t i = 0; i < in.length; ++i) {
+        const uint8_t c = uint8_t(in.text[i]);
+        if (c >= Codes::FirstReference && c <= Codes::LastReference)
+            return c;
+    }
+    return uint8_t(in.text[in.length - 1]);
+}
+
+// The position of the variant that matches the style code and tag with the
+// size nearest the requested one (the earlier on a tie), or -1. A variant
+// rendered for size 0 cannot be scaled and is no candidate.
+int64_t ChooseVariant(const C_Glyph& glyph, const C_FontType& type, float& variantSize)
+{
+    const uint8_t style = type.StyleCode();
+    float best = NoCandidate;
+    int64_t winner = -1;
+    const uint32_t count = glyph.variants->count;
+    for (uint32_t p = 0; p < count; ++p) {
+        const C_BitmapGlyph* variant = glyph.VariantAt(p);
+        if (variant == nullptr || variant->style != style || variant->variant != type.variant ||
+            variant->size == 0)
+            continue;
+        const float distance = std::fabs(float(variant->size) - type.size);
+        if (distance < best) {
+            best = distance;
+            winner = p;
+            variantSize = float(variant->size);
+        }
+    }
+    return winner;
+}
+
+// The resolved box B, the clip area CL, the pen and the line limits.
+struct Geometry {
+    C_Rect box;
+    C_Rect clipArea;
+    C_Vector2D pen;
+    float left = 0;
+    float right = 0;
+};
+
+// The larger left and top, the smaller right and bottom.
+void IntersectInto(C_Rect& area, const C_Rect& other)
+{
+    area.x1 = other.x1 > area.x1 ? other.x1 : area.x1;
+    area.y1 = other.y1 > area.y1 ? other.y1 : area.y1;
+    area.x2 = other.x2 < area.x2 ? other.x2 : area.x2;
+    area.y2 = other.y2 < area.y2 ? other.y2 : area.y2;
+}
+
+// The box is resolved against the viewport (or the target) within the
+// target; the pen against the box, moved with the left limit; drawing is
+// clipped to the clip rectangle (or the target) and the box as well.
+Geometry ResolveGeometry(const C_Rect& box, const C_Vector2D& position, const C_TextFormat& format,
+                         const C_Surface& target, const C_Rect* viewport, const C_Rect* clip)
+{
+    const float width = float(target.width), height = float(target.height);
+    const C_Rect bounds = AbsoluteRect(0, 0, width, height);
+    Geometry g;
+    g.clipArea = viewport != nullptr
+        ? AbsoluteRect(viewport->x1, viewport->y1, viewport->x2, viewport->y2)
+        : bounds;
+    IntersectInto(g.clipArea, bounds);
+    C_Rect resolved = box;
+    const C_Rect none;
+    ResolveRect(&resolved, g.clipArea, &none, &none);
+    g.box = AbsoluteRect(resolved.x1, resolved.y1, resolved.x2, resolved.y2);
+    g.pen = position;
+    ResolvePoint(g.pen, g.box);
+    g.left = ResolveX(format.left, format.leftAnchor, g.box);
+    g.right = ResolveX(format.right, format.rightAnchor, g.box);
+    g.pen.x += g.left - g.box.x1;
+    IntersectInto(g.clipArea, clip != nullptr ? *clip : bounds);
+    IntersectInto(g.clipArea, g.box);
+    return g;
+}
+
+// The block anchor moves the pen so that the measured block sits on it.
+void AnchorBlock(C_Vector2D& pen, uint8_t blockAnchor, float width, float height)
+{
+    switch (blockAnchor & 0x0F) {
+    case Anchors::Right: pen.x -= width; break;
+    case Anchors::CentreX: pen.x -= width / 2; break;
+    default: break;
+    }
+    switch (blockAnchor & 0xF0) {
+    case Anchors::Bottom: pen.y -= height; break;
+    case Anchors::CentreY: pen.y -= height / 2; break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool DrawTextBlock(const C_Rect& box, const C_String* text, C_Font* font, C_FontType* type,
+                   C_TextFormat* format, C_Surface* target, const C_Color& colour,
+                   const C_Vector2D& position, std::uint8_t blockAnchor, std::uint8_t wrapX,
+                   std::uint8_t wrapY, const C_Color& selectionColour, std::uint8_t layoutOnly,
+                   TextLayout* layout, const C_Rect* viewport, const C_Rect* clip)
+{
+    if (font == nullptr || font->codeIndex == nullptr || text == nullptr || text->text == nullptr ||
+        type == nullptr || target == nullptr)
+        return false;
+    const C_TextFormat defaults;
+    BlockInput in;
+    in.text = text->text;
+    in.length = text->length;
+    in.font = font;
+    in.type = type;
+    in.format = format != nullptr ? format : &defaults;
+    in.target = target;
+    in.selectionColour = &selectionColour;
+    in.layout = layout;
+    in.wrapX = wrapX != 0;
+    in.wrapY = wrapY != 0;
+    in.layoutOnly = layoutOnly != 0;
+
+    // The variant, its scale and the line height.
+    const C_Glyph* reference = font->FindGlyph(ReferenceCode(in));
+    if (reference == nullptr || reference->variants == nullptr || reference->variants->count == 0)
+        return false;
+    float variantSize = 0;
+    const int64_t v = ChooseVariant(*reference, *type, variantSize);
+    if (v < 0)
+        return false;
+    const float s = type->size / variantSize;
+    const float LH = type->size + 0.5f * type->size + 1;
+
+    Geometry g = ResolveGeometry(box, position, *in.format, *target, viewport, clip);
+    GlyphTable glyphs(*font, uint32_t(v), s, LH);
+    TextBlock block(in, glyphs, s, LH);
+    block.SetGeometry(g.box, g.clipArea, g.left, g.right);
+    block.SetDrawParams(colour);
+    block.ChooseEllipsis();
+    if (in.wrapX || in.wrapY || blockAnchor != 0 || (layout != nullptr && layout->measureFlag != 0))
+        block.Measure(g.pen.x);
+    AnchorBlock(g.pen, blockAnchor, block.W, block.H);
+    block.Draw(g.pen.x, g.pen.y);
+    if (layout != nullptr)
+        block.Finish();
+    return true;
+}
