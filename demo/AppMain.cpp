@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Collection.h"
 #include "core/MemoryStats.h"
 #include "demo/BumpMap.h"
 #include "demo/DemoState.h"
+#include "demo/LoadWithReport.h"
 #include "demo/RenderFrame.h"
 #include "image/Image.h"
 #include "platform/Backend.h"
@@ -15,6 +17,7 @@
 #include "platform/WindowProcedure.h"
 #include "render/GraphicApi.h"
 #include "render/Surface.h"
+#include "text/Font.h"
 
 DemoState Demo;
 
@@ -71,6 +74,28 @@ C_Surface* CreateBoundSurface(C_Image* image)
     surface->Bind(binding);
     delete binding; // the surface keeps the hooks it was given, not the record
     return surface;
+}
+
+// The fonts of a loaded collection; entries of another class are left alone.
+template <typename Visit> void ForEachFont(C_Collection* fonts, Visit visit)
+{
+    for (std::uint32_t i = 0; i < fonts->count; ++i) {
+        C_Object* entry = fonts->At(i);
+        if (entry != nullptr && entry->GetClassId() == ClassIds::Font)
+            visit(static_cast<C_Font*>(entry));
+    }
+}
+
+// Loads "fonts.pak" (start-up goes on without it), binds every font to the
+// graphics API with one binding and has every font build its device copies.
+void LoadFonts()
+{
+    Demo.fontCollection = new C_Collection();
+    LoadWithReport("fonts.pak", Demo.fontCollection);
+    ResourceBinding* binding = Demo.graphicApi->CreateBinding();
+    ForEachFont(Demo.fontCollection, [&](C_Font* font) { font->Bind(binding); });
+    delete binding; // the pages keep the hooks they were given, not the record
+    ForEachFont(Demo.fontCollection, [](C_Font* font) { font->Prepare(); });
 }
 
 void CreateImagesAndSurfaces()
@@ -151,8 +176,10 @@ void StopDemo()
     delete Demo.normalSurface;
     delete Demo.litImage;
     delete Demo.litSurface;
-    // FIXME: the fonts are destroyed and their collection deleted here, and
-    // the desktop deleted, once fonts and the GUI exist.
+    if (Demo.fontCollection != nullptr)
+        Demo.fontCollection->DestroyAll();
+    delete Demo.fontCollection;
+    // FIXME: the desktop is deleted here once the GUI exists.
     delete Demo.graphicApi;
     delete Demo.mainWindow;
     Demo = DemoState();
@@ -187,8 +214,7 @@ bool StartDemo()
         return false;
     }
     CreateGraphicApi();
-    // FIXME: "fonts.pak" is loaded into the font collection here and every
-    // font bound to the API, once fonts exist.
+    LoadFonts();
     // FIXME: the desktop is created and installed into the window here,
     // "guigfx.pak" loaded for it, the nine widget templates loaded, the
     // page and the two option buttons built and the templates deleted,

@@ -19,6 +19,7 @@ inline constexpr std::int32_t High = 1; // 16-bit height samples
 struct DemoState {
     C_Window* mainWindow = nullptr;
     C_GraphicApi* graphicApi = nullptr;
+    C_Collection* fontCollection = nullptr; // C_Font entries loaded from "fonts.pak"
     C_Image* heightImage = nullptr;
     C_Image* normalImage = nullptr;
     C_Image* litImage = nullptr;

@@ -131,6 +131,54 @@ TEST_F(DemoRun, PresentsTheBumpOverTheBackground)
     EXPECT_EQ(inside, 0xB1B102u);
 }
 
+// With the built "fonts.pak" in the working directory, every pass after
+// the first shows the previous pass's rate: one pass lasts exactly 1/60 s
+// on a counter that 60 divides, so the read-out is "Fps: 60.000000".
+TEST_F(DemoRun, DrawsTheRateReadoutInDarkRedNearTheTopRight)
+{
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DEMO_DIR);
+    constexpr std::int64_t TicksPerPass = 100000;
+    backend->SetCounterFrequency(60 * TicksPerPass);
+    float rate = 0;
+    int darkRed = 0, outside = 0;
+    FrameLoopHooks hooks;
+    hooks.elapsedTime = [](int) { return 0.0; };
+    hooks.afterFrame = [&](int pass) {
+        backend->AdvanceTicks(TicksPerPass);
+        if (pass != 1)
+            return;
+        rate = Demo.framesPerSecond;
+        WindowHandle window = DemoWindow();
+        for (std::int32_t y = 0; y < 40; ++y)
+            for (std::int32_t x = 660; x < 800; ++x) { // right of the lit image
+                bool inArea = x >= 700 && y >= 7 && y < 7 + 20;
+                std::uint32_t pixel = backend->ClientPixel(window, x, y);
+                bool nearlyDarkRed =
+                    (pixel >> 16) == 0x80 && ((pixel >> 8) & 0xFF) < 0x40 && (pixel & 0xFF) < 0x40;
+                if (nearlyDarkRed)
+                    ++(inArea ? darkRed : outside);
+            }
+        backend->InjectKeyStroke(VirtualKeys::Escape);
+    };
+    std::string printed = Run(hooks);
+    std::filesystem::current_path(previous);
+
+    EXPECT_NE(printed.find(">>>loading < fonts.pak >...done!"), std::string::npos) << printed;
+    EXPECT_EQ(rate, 60.0f);
+    EXPECT_GE(darkRed, 10); // the most covered pixels of "Fps: 60.000000"
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(DemoRun, StartsWithoutFontsAndSaysSo)
+{
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
+    std::string printed = Run(hooks); // the test folder holds no "fonts.pak"
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(printed.find("\nThe file < fonts.pak > cannot be opened"), std::string::npos);
+}
+
 TEST(LoadWithReport, PrintsTheLoadingAndTheResultLines)
 {
     auto path = std::filesystem::temp_directory_path() / "velmora_report_test.obj";

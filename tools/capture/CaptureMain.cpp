@@ -8,6 +8,8 @@
 //
 // Passes count from 0. A pass named by --at gets exactly that elapsed time
 // and is written as DIR/frame-PASS.png; the other passes step at 60 Hz.
+// Every pass lasts exactly 1/60 s on the scripted clock, so the rate
+// read-out of every pass after the first shows "Fps: 60.000000".
 // After the last pass Escape is pressed and released, which ends the demo
 // as a user would.
 #include <cstdio>
@@ -133,6 +135,10 @@ int main(int argc, char** argv)
     auto owned = std::make_unique<MemoryBackend>();
     MemoryBackend& backend = *owned;
     InstallBackend(std::move(owned));
+    // A counter frequency that 60 divides, so that one pass is a whole
+    // number of ticks and its measured duration exactly 1/60 s.
+    constexpr std::int64_t TicksPerPass = 100000;
+    backend.SetCounterFrequency(60 * TicksPerPass);
 
     bool failed = false;
     FrameLoopHooks hooks;
@@ -142,7 +148,7 @@ int main(int argc, char** argv)
         return capture != options.captures.end() ? capture->second : pass / 60.0;
     };
     hooks.afterFrame = [&](int pass) {
-        backend.Sleep(16); // the scripted clock moves on by one 60 Hz frame
+        backend.AdvanceTicks(TicksPerPass); // the scripted clock moves on by one 60 Hz frame
         if (options.captures.count(pass) && !WriteFrame(backend, pass, options.outputDirectory))
             failed = true;
         if (pass + 1 == options.frames)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of the demo program on the SDL2 backend under Xvfb: finds
 # the window by its title, checks the client size, takes a screenshot and
-# checks the background colour and that the lit bump is drawn where the
-# frame places it (x 144..655, y 30..541), then presses and releases Escape
+# checks the background colour, that the lit bump is drawn where the
+# frame places it (x 144..655, y 30..541) and that the dark-red rate
+# read-out stands near the top-right corner, then presses and releases Escape
 # with xdotool and checks the exit code 1 and the peak memory line. Also
 # checks that without a display the demo says so and ends. Exit 77
 # (skipped) when the X tools are missing.
@@ -23,7 +24,8 @@ grep -q "cannot be opened" "$work/nodisplay.txt" ||
 
 start_xvfb 1024 768
 
-"$demo" >"$work/demo.txt" 2>&1 &
+# The demo runs from its own folder, where the build puts its data files.
+(cd "$(dirname "$demo")" && exec "$demo") >"$work/demo.txt" 2>&1 &
 program_pid=$!
 
 title='High Velmora demo (by Orvandel)'
@@ -65,6 +67,13 @@ for point in "144 30" "655 541" "400 286" "300 200"; do
     got=$(pixel "$1" "$2")
     [ "$got" != "$background" ] || fail "the lit bump is missing at ($1, $2)"
 done
+
+# The read-out "Fps: ..." starts 100 pixels left of the right edge, 7
+# below the top: its glyphs are dark red (128, 0, 0) where they cover a
+# pixel fully, and blends of it with the background at their edges.
+readout=$(convert "$work/shot.xwd" -crop "100x20+$((left + 700))+$((top + 5))" -depth 8 txt:- |
+    awk -F'[(),]+' 'NR > 1 && $3 >= 100 && $4 < 64 && $5 < 64 { n++ } END { print n + 0 }')
+[ "$readout" -ge 10 ] || fail "no dark-red read-out near the top-right corner ($readout pixels)"
 
 # Pressing Escape alone does not end the demo; releasing it does.
 xdotool keydown --window "$window" Escape
