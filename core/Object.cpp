@@ -18,8 +18,10 @@ bool C_Object::Save(C_Stream* stream, std::uint32_t) { return stream != nullptr;
 
 bool ReadAndCheckClassId(C_Stream* stream, C_Object& object)
 {
+    // A lone byte at the end of the data holds no id, even when it matches
+    // the id's low byte.
     ClassId id = 0;
-    if (ReadElements(stream, &id, sizeof id, 1) == 0 || id != object.GetClassId()) {
+    if (!ReadValue(stream, id) || id != object.GetClassId()) {
         SetError(10, 0, 0);
         SetError(-1, 0, 0);
         return false;

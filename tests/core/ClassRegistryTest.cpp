@@ -74,6 +74,16 @@ TEST(ErrorState, LoadOfAnotherClassIdFails)
     EXPECT_STREQ(string.c_str(), "keep");
 }
 
+TEST(ErrorState, LoadOfALoneByteFails)
+{
+    // The low byte of the string's id alone is no id.
+    C_String string("keep");
+    SetError(0, 0, 0);
+    EXPECT_FALSE(LoadFromBytes(string, {std::uint8_t(ClassIds::String)}));
+    EXPECT_EQ(ErrorState.code, -1);
+    EXPECT_STREQ(string.c_str(), "keep");
+}
+
 TEST(MemoryStats, PeakNeverFallsAndTotalReturns)
 {
     std::uint32_t before = MemoryStats.total;

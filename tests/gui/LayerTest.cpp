@@ -354,9 +354,7 @@ TEST(LayerPayload, EveryTruncationLoadsCleanly)
             std::unique_ptr<C_Object> fresh(CreateObject(layer->GetClassId()));
             Bytes part(full.begin(), full.begin() + std::ptrdiff_t(n));
             LoadResult result = LoadCounting(*fresh, part);
-            if (n != 1) { // one byte of a class id: the stream decides
-                EXPECT_EQ(result.loaded, n >= 2) << n;
-            }
+            EXPECT_EQ(result.loaded, n >= 2) << n;
             EXPECT_LE(result.consumed, n);
         }
     }
