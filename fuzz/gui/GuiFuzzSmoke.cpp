@@ -9,6 +9,7 @@
 
 #include "core/Collection.h"
 #include "core/Stream.h"
+#include "fuzz/FuzzDamage.h"
 #include "gui/Decal.h"
 #include "gui/Form.h"
 #include "gui/LayerBrush.h"
@@ -73,26 +74,6 @@ C_Widget* NewTree()
     return box;
 }
 
-std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> bytes, std::mt19937& random)
-{
-    std::uniform_int_distribution<std::size_t> at(1, bytes.size() - 1);
-    switch (random() % 4) {
-    case 0: bytes.resize(at(random)); break;
-    case 1: bytes[at(random)] ^= std::uint8_t(1u << (random() % 8)); break;
-    case 2: {
-        // A large or small count or a marker byte somewhere.
-        const std::size_t where = at(random);
-        const std::uint32_t values[] = {0xFFFFFFFFu, 0x7FFFFFF0u, 0x10000u, 0u, 1u, 0x81u, 0x7Fu};
-        const std::uint32_t value = values[random() % 7];
-        for (int i = 0; i < 4 && where + i < bytes.size(); ++i)
-            bytes[where + i] = std::uint8_t(value >> (8 * i));
-        break;
-    }
-    default: bytes[at(random)] = std::uint8_t(random()); break;
-    }
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +112,9 @@ int main(int argc, char** argv)
     for (const auto& seed : seeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     for (int round = 0; round < rounds; ++round) {
-        const std::vector<std::uint8_t> damaged = Damage(seeds[round % seeds.size()], random);
+        const std::vector<std::uint8_t> damaged =
+            DamageBytes(seeds[round % seeds.size()], random,
+                        {0xFFFFFFFFu, 0x7FFFFFF0u, 0x10000u, 0u, 1u, 0x81u, 0x7Fu});
         LLVMFuzzerTestOneInput(damaged.data(), damaged.size());
     }
     std::printf("%d damaged GUI objects loaded or refused cleanly\n", rounds);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Stream.h"
+#include "fuzz/FuzzDamage.h"
 #include "image/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -29,24 +30,13 @@ std::vector<std::uint8_t> SavedImage(PixelFormat format, PixelFormat palette)
     return bytes;
 }
 
-std::vector<std::uint8_t> Damage(std::vector<std::uint8_t> bytes, std::mt19937& random)
+// The header's 32-bit fields, where a planted count bites most.
+std::vector<std::size_t> HeaderFields()
 {
-    std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 1);
-    switch (random() % 4) {
-    case 0: bytes.resize(at(random)); break;
-    case 1: bytes[at(random)] ^= std::uint8_t(1u << (random() % 8)); break;
-    case 2: {
-        // A large or small count over one of the header fields.
-        const std::size_t where = 4 + 4 * (random() % 9);
-        const std::uint32_t values[] = {0xFFFFFFFFu, 0x7FFFFFF0u, 0x10000u, 0u, 1u, 48u};
-        const std::uint32_t value = values[random() % 6];
-        for (int i = 0; i < 4 && where + i < bytes.size(); ++i)
-            bytes[where + i] = std::uint8_t(value >> (8 * i));
-        break;
-    }
-    default: bytes[at(random)] = std::uint8_t(random()); break;
-    }
-    return bytes;
+    std::vector<std::size_t> fields;
+    for (std::size_t field = 0; field < 9; ++field)
+        fields.push_back(4 + 4 * field);
+    return fields;
 }
 
 } // namespace
@@ -63,7 +53,9 @@ int main(int argc, char** argv)
     for (const auto& seed : seeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     for (int round = 0; round < rounds; ++round) {
-        const std::vector<std::uint8_t> damaged = Damage(seeds[round % seeds.size()], random);
+        const std::vector<std::uint8_t> damaged =
+            DamageBytes(seeds[round % seeds.size()], random,
+                        {0xFFFFFFFFu, 0x7FFFFFF0u, 0x10000u, 0u, 1u, 48u}, HeaderFields());
         LLVMFuzzerTestOneInput(damaged.data(), damaged.size());
     }
     std::printf("%d damaged images loaded or refused cleanly\n", rounds);

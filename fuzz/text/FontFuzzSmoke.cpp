@@ -12,6 +12,7 @@
 
 #include "core/Collection.h"
 #include "core/Stream.h"
+#include "fuzz/FuzzDamage.h"
 #include "image/Image.h"
 #include "render/Channel.h"
 #include "render/Surface.h"
@@ -94,33 +95,6 @@ Seed FontSeed()
     return seed;
 }
 
-void Plant(Bytes& bytes, std::size_t where, std::uint32_t value)
-{
-    for (int i = 0; i < 4 && where + i < bytes.size(); ++i)
-        bytes[where + i] = std::uint8_t(value >> (8 * i));
-}
-
-Bytes Damage(const Seed& seed, std::mt19937& random)
-{
-    Bytes bytes = seed.bytes;
-    std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 1);
-    const std::uint32_t values[] = {0xFFFFFFFFu, 0x7FFFFFF0u, 0x3FFFFFFFu, 0x40000000u,
-                                    0x80000000u, 0x10000u,    256u,        255u,
-                                    0u,          1u,          2u,          3u};
-    const std::uint32_t value = values[random() % (sizeof values / sizeof *values)];
-    switch (random() % 5) {
-    case 0: bytes.resize(at(random)); break;
-    case 1:
-        for (int flips = 1 + random() % 4; flips > 0; --flips)
-            bytes[at(random)] ^= std::uint8_t(1u << (random() % 8));
-        break;
-    case 2: Plant(bytes, seed.fields[random() % seed.fields.size()], value); break;
-    case 3: Plant(bytes, at(random), value); break;
-    default: bytes[at(random)] = std::uint8_t(random()); break;
-    }
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,7 +115,10 @@ int main(int argc, char** argv)
     std::mt19937 random(6021);
     LLVMFuzzerTestOneInput(seed.bytes.data(), seed.bytes.size());
     for (int round = 0; round < rounds; ++round) {
-        const Bytes damaged = Damage(seed, random);
+        const Bytes damaged = DamageBytes(seed.bytes, random,
+                                          {0xFFFFFFFFu, 0x7FFFFFF0u, 0x3FFFFFFFu, 0x40000000u,
+                                           0x80000000u, 0x10000u, 256u, 255u, 0u, 1u, 2u, 3u},
+                                          seed.fields);
         LLVMFuzzerTestOneInput(damaged.data(), damaged.size());
     }
     std::printf("%d damaged fonts loaded or refused cleanly\n", rounds);
