@@ -1,0 +1,790 @@
+// The object file inspector: trees of small objects saved by the framework
+// (offsets included), GUI payloads built byte by byte, the built fonts.pak,
+// a table of malformed files with the line each must end with, the class
+// tables against the registry, and the program's exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "core/Array.h"
+#include "core/Circle.h"
+#include "core/ClassRegistry.h"
+#include "core/Collection.h"
+#include "core/Rect.h"
+#include "core/Resource.h"
+#include "core/Stream.h"
+#include "core/String.h"
+#include "core/ValueTypes.h"
+#include "image/Image.h"
+#include "render/Channel.h"
+#include "render/Surface.h"
+#include "text/BitmapGlyph.h"
+#include "text/Font.h"
+#include "text/FontType.h"
+#include "text/Glyph.h"
+#include "text/TextFormat.h"
+#include "tools/inspect/ClassLayouts.h"
+#include "tools/inspect/Inspector.h"
+#include "tools/inspect/TreePrinter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Saved(C_Object& object)
+{
+    C_Stream* writer = CreateMemoryWriter();
+    object.Save(writer, 0);
+    Bytes bytes(writer->data, writer->data + writer->written);
+    ReleaseStream(writer);
+    return bytes;
+}
+
+struct Inspection {
+    int exit = -1;
+    std::string tree;
+};
+
+Inspection Inspect(const Bytes& bytes)
+{
+    Inspection inspection;
+    TreePrinter printer(&inspection.tree);
+    inspection.exit = InspectBytes(bytes, printer);
+    printer.Flush();
+    return inspection;
+}
+
+std::string LastLine(const std::string& text)
+{
+    std::size_t end = text.size();
+    if (end != 0 && text[end - 1] == '\n')
+        --end;
+    std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, end - start);
+}
+
+// Collections own only their tables; whoever loads one owns its entries.
+void DestroyLoaded(C_Object* object)
+{
+    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
+        for (std::uint32_t i = 0; i < collection->count; ++i)
+            DestroyLoaded(collection->At(i));
+        collection->Free();
+        collection->Init();
+    }
+    delete object;
+}
+
+// The framework's own reading of the same bytes: the object its id makes
+// loads, and reads every byte.
+bool FrameworkReadsWhole(const Bytes& bytes)
+{
+    C_Stream* reader = CreateMemoryReader(bytes.data(), std::uint32_t(bytes.size()));
+    C_Object* object = CreateObjectFromStream(reader);
+    bool whole = object != nullptr && object->Load(reader, 0) && reader->position == bytes.size();
+    DestroyLoaded(object);
+    ReleaseStream(reader);
+    return whole;
+}
+
+// A collection of mixed objects: value types, a string, an array, a
+// resource, a header-only image and a nested collection. The collections
+// own only their tables; the entries live here.
+Bytes MixedCollection()
+{
+    C_String text("hi");
+    C_Rect rect(1, 2, 3.5f, 4, 0x10, 0x33, C_Vector2D(5, 6, 0x22));
+    C_Color colour(0.5f, 0.25f, 1, 1);
+    C_Array array;
+    array.Resize(4, ArrayPolicy::Exact);
+    for (std::uint8_t i = 0; i < 4; ++i)
+        array.buffer[i] = std::uint8_t(i + 1);
+    C_Resource resource;
+    resource.SetName("res");
+    C_Size size(3, -4);
+    C_Image wide;
+    CreateImage(&wide, 2, 1, 22, PixelFormats::None);
+    C_Circle circle(C_Vector2D(1, 2, 0), 3);
+    C_Vector4D vector(1, 2, 3, 4);
+    C_Collection inner;
+    inner.Insert(0, &circle);
+    inner.Insert(1, &vector);
+    C_Collection outer;
+    for (C_Object* entry : std::initializer_list<C_Object*>{&text, &rect, &colour, &array,
+                                                            &resource, &size, &wide, &inner})
+        outer.Insert(outer.count, entry);
+    return Saved(outer);
+}
+
+// A 3 x 2 palette image: indices 0 to 5, a palette of 256 ARGB entries.
+Bytes PaletteImage()
+{
+    C_Image image;
+    CreateImage(&image, 3, 2, PixelFormats::Index8, PixelFormats::Argb8888);
+    for (std::uint32_t i = 0; i < image.pixelBytes; ++i)
+        image.pixels[i] = std::uint8_t(i);
+    for (std::uint32_t i = 0; i < image.paletteBytes; ++i)
+        image.palette[i] = std::uint8_t(0xF0 + i % 16);
+    return Saved(image);
+}
+
+C_Image* FilledImage(std::int32_t width, std::int32_t height, PixelFormat format,
+                     std::uint8_t first)
+{
+    auto* image = new C_Image();
+    CreateImage(image, width, height, format, PixelFormats::None);
+    for (std::uint32_t i = 0; i < image->pixelBytes; ++i)
+        image->pixels[i] = std::uint8_t(first + i);
+    return image;
+}
+
+// A surface with a colour and an alpha channel, a colour key and both words.
+Bytes TwoChannelSurface()
+{
+    C_Surface surface;
+    surface.SetChannelImage(FilledImage(2, 2, PixelFormats::Rgba8888, 0x10), ChannelIds::Colour);
+    surface.SetChannelImage(FilledImage(2, 2, PixelFormats::Grey8, 0xA0), ChannelIds::Alpha);
+    surface.colour = new C_Color(1, 0, 1, 1);
+    surface.wordA = 7;
+    surface.wordB = 0xFFFFFFFF;
+    return Saved(surface);
+}
+
+// A font of one glyph ('A', one variant) and one page holding its alpha.
+Bytes OneGlyphFont()
+{
+    C_Font font;
+    font.SetName("Tiny");
+    auto* variant = new C_BitmapGlyph();
+    variant->size = 10;
+    variant->style = 4;
+    variant->page = 0;
+    variant->rect = C_Rect(1, 2, 5, 9, 0, 0, C_Vector2D());
+    variant->advance = C_Vector2D(5, 0);
+    variant->origin = C_Vector2D(-1, 7);
+    auto* glyph = new C_Glyph();
+    glyph->code = 65;
+    glyph->variants = new C_Collection();
+    glyph->variants->Insert(0, variant);
+    font.glyphs = new C_Collection();
+    font.glyphs->Insert(0, glyph);
+    auto* page = new C_Surface();
+    page->SetChannelImage(FilledImage(4, 3, PixelFormats::Grey8, 0), ChannelIds::Alpha);
+    font.pages = new C_Collection();
+    font.pages->Insert(0, page);
+    return Saved(font);
+}
+
+// Builds payloads byte by byte, for the GUI classes whose code lives
+// elsewhere; nested core objects are saved by the framework.
+class ByteWriter {
+public:
+    template <typename T> ByteWriter& Put(T value)
+    {
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
+        bytes_.insert(bytes_.end(), raw, raw + sizeof value);
+        return *this;
+    }
+    ByteWriter& U8(std::uint8_t value) { return Put(value); }
+    ByteWriter& U16(std::uint16_t value) { return Put(value); }
+    ByteWriter& U32(std::uint32_t value) { return Put(value); }
+    ByteWriter& Append(const Bytes& more)
+    {
+        bytes_.insert(bytes_.end(), more.begin(), more.end());
+        return *this;
+    }
+    ByteWriter& Object(C_Object&& object) { return Append(Saved(object)); }
+    const Bytes& Done() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+constexpr std::uint16_t Marker = 100;
+
+Bytes EmptyCollection() { return ByteWriter().U16(ClassIds::Collection).U32(0).Done(); }
+
+// A zone layer: marker, rectangle, action 3, cursor 1.
+Bytes ZoneLayer()
+{
+    return ByteWriter()
+        .U16(ClassIds::LayerZone)
+        .U16(Marker)
+        .Object(C_Rect(0, 0, 0, 0, 0x00, 0x11, C_Vector2D()))
+        .U8(3)
+        .U8(1)
+        .Done();
+}
+
+// A scroll bar whose widget marker is 99: the widget part stops after it
+// and the scroll bar's own marker follows.
+Bytes StoppedScrollBar()
+{
+    return ByteWriter().U16(ClassIds::ScrollBar).U16(99).U16(Marker).Done();
+}
+
+// A form template: a decal list with skipped bytes, a decal of a slot
+// beyond the ten, a second decal for slot 0, then the widget fields, one
+// child, and the form's own part.
+Bytes FormTemplate()
+{
+    Bytes layers = ByteWriter().U16(ClassIds::Collection).U32(1).Append(ZoneLayer()).Done();
+    Bytes firstDecal = ByteWriter()
+                           .U16(ClassIds::Decal)
+                           .U16(Marker)
+                           .U8(1)
+                           .Append(layers)
+                           .U8(0)
+                           .Object(C_Rect(2, 2, 2, 2, 0, 0, C_Vector2D()))
+                           .Done();
+    Bytes stoppedDecal = ByteWriter().U16(ClassIds::Decal).U16(99).Done();
+    Bytes children =
+        ByteWriter().U16(ClassIds::Collection).U32(1).Append(StoppedScrollBar()).Done();
+    return ByteWriter()
+        .U16(ClassIds::Form)
+        .U16(Marker)
+        .U8(0x7F)
+        .U8(0x05)
+        .U8(0x06)
+        .U8(0x81)
+        .U8(0)
+        .Append(firstDecal)
+        .U8(0x81)
+        .U8(12)
+        .Append(stoppedDecal)
+        .U8(0x81)
+        .U8(0)
+        .Append(stoppedDecal)
+        .U8(0x80)
+        .Object(C_String("Frame"))
+        .U32(0)
+        .U16(2)
+        .U16(0)
+        .Object(C_Rect(10, 20, 200, 100, 0x00, 0x33, C_Vector2D()))
+        .Object(C_Rect(0, 16, 0, 0, 0x00, 0x11, C_Vector2D()))
+        .Object(C_Rect(-65535, -65535, 65535, 65535, 0x00, 0x11, C_Vector2D()))
+        .Object(C_Color(0, 0, 0, 0))
+        .U32(15)
+        .Object(C_Color(1, 1, 1, 1))
+        .U32(33)
+        .Object(C_String("Title"))
+        .Put<std::uint8_t>(1)
+        .Put<std::uint8_t>(1)
+        .Put<std::uint8_t>(0)
+        .Put<std::uint8_t>(0)
+        .Put<std::uint8_t>(1)
+        .Put<std::int32_t>(-1)
+        .Put<float>(50)
+        .Put<float>(20)
+        .Put<float>(1)
+        .U8(1)
+        .U8(1)
+        .U8(1)
+        .U16(0)
+        .Object(C_Rect())
+        .Append(EmptyCollection())
+        .Append(children)
+        .U16(Marker)
+        .U8(2)
+        .Done();
+}
+
+// A text box whose widget part stops at marker 98; its own part holds a
+// font type and a text format, which answers the font type's class id.
+Bytes StoppedTextBox()
+{
+    return ByteWriter()
+        .U16(ClassIds::TextBox)
+        .U16(98)
+        .U16(Marker)
+        .Object(C_FontType("Arial", 12))
+        .Object(C_TextFormat())
+        .U8(1)
+        .U8(0)
+        .U8(0)
+        .Done();
+}
+
+Bytes Truncated(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+template <typename T> Bytes Planted(Bytes bytes, std::size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+    return bytes;
+}
+
+Bytes Extended(Bytes bytes, const Bytes& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+// Collections inside collections, `depth` of them.
+Bytes NestedCollections(int depth)
+{
+    ByteWriter writer;
+    for (int i = 0; i < depth; ++i)
+        writer.U16(ClassIds::Collection).U32(i + 1 < depth ? 1 : 0);
+    return writer.Done();
+}
+
+struct MalformedCase {
+    const char* name;
+    Bytes bytes;
+    const char* lastLine;
+};
+
+// Offsets in the one-glyph font: the glyph at 17, its variant at 25, the
+// page at 61 and its image at 71, whose rows start at 103.
+std::vector<MalformedCase> MalformedCases()
+{
+    const Bytes font = OneGlyphFont();
+    const Bytes image = PaletteImage();
+    return {
+        {"empty file",
+         {},
+         "error at offset 0: expected the class id of an object, found end of data"},
+        {"one byte of a class id",
+         {0x16},
+         "error at offset 0: expected the class id of an object, found only 1 byte"},
+        {"font cut in its name count", Truncated(font, 4),
+         "error at offset 2: expected u32 name count of C_Font, found only 2 bytes"},
+        {"font cut in its name", Truncated(font, 8),
+         "error at offset 2: expected a name count of C_Font within the 2 bytes left, found count "
+         "5"},
+        {"font cut in a variant", Truncated(font, 40),
+         "error at offset 39: expected i16 rect.top of C_BitmapGlyph, found only 1 byte"},
+        {"font cut in the page's rows", Truncated(font, 110),
+         "error at offset 103: expected rows of C_Image, 3 x 4 bytes, found only 7 bytes"},
+        {"font cut before the page's words", Truncated(font, 120),
+         "error at offset 117: expected u32 wordA of C_Surface, found only 3 bytes"},
+        {"form cut in its decal list", Truncated(FormTemplate(), 7),
+         "error at offset 7: expected u8 decals list marker (0x81 or 0x80) of C_Form, found end of "
+         "data"},
+        {"surface cut in its channel list", Truncated(TwoChannelSurface(), 58),
+         "error at offset 58: expected u8 channels list marker (0x81 or 0x80) of C_Surface, found "
+         "end of data"},
+        {"unknown class id", ByteWriter().U16(ClassIds::Collection).U32(1).U16(4000).Done(),
+         "error at offset 6: expected a class id the registry creates for entry [0] of "
+         "C_Collection, found class id 4000"},
+        {"class id the registry does not create", ByteWriter().U16(ClassIds::Desktop).Done(),
+         "error at offset 0: expected a class id the registry creates, found class id 126 "
+         "(C_Desktop, not created by the registry)"},
+        {"variant of another class", Planted<std::uint16_t>(font, 25, ClassIds::String),
+         "error at offset 25: expected class id 5 (C_BitmapGlyph) for entry [0] of C_Glyph, found "
+         "class id 13 (C_String)"},
+        {"huge collection count", ByteWriter().U16(ClassIds::Collection).U32(0xFFFFFFFF).Done(),
+         "error at offset 2: expected a count of C_Collection of at most 1048576 entries, found "
+         "count 4294967295"},
+        {"huge glyph count", Planted<std::uint32_t>(font, 13, 0x7FFFFFF0),
+         "error at offset 13: expected a glyphs count of C_Font within the 108 bytes left (2 bytes "
+         "at least each), found count 2147483632"},
+        {"huge text count", ByteWriter().U16(ClassIds::String).U32(0xFFFFFFFF).U8(0).Done(),
+         "error at offset 2: expected a text count of C_String within the 1 byte left, found count "
+         "4294967295"},
+        {"huge array length",
+         ByteWriter().U16(ClassIds::Array).Put<std::uint64_t>(1ull << 40).Done(),
+         "error at offset 2: expected a length of C_Array within the 0 bytes left, found length "
+         "1099511627776"},
+        {"image of version 99", Planted<std::uint16_t>(image, 2, 99),
+         "error at offset 4: expected the end of the file after the object, found 1066 more bytes "
+         "(the C_Image @0 stopped at its version 99)"},
+        {"glyph of version 99", Planted<std::uint16_t>(font, 19, 99),
+         "error at offset 25: expected class id 15 (C_Surface) for entry [0] of C_Font, found "
+         "class id 5 (C_BitmapGlyph)"},
+        {"unrecognised pixel format", Planted<std::uint32_t>(image, 24, 99),
+         "error at offset 24: expected a pixel format of C_Image from 1 to 47, or none, found "
+         "format 99"},
+        {"bits per pixel not the format's", Planted<std::uint32_t>(image, 20, 16),
+         "error at offset 20: expected bitsPerPixel 8 for format 4, found bitsPerPixel 16"},
+        {"pitch shorter than a row", Planted<std::uint32_t>(image, 16, 2),
+         "error at offset 16: expected a pitch of at least the 3 bytes of a row, found pitch 2"},
+        {"collections nested too deep", NestedCollections(65),
+         "error at offset 386: expected collections nested at most 64 deep, found one nested "
+         "deeper"},
+        {"entries that read nothing",
+         ByteWriter().U16(ClassIds::Collection).U32(3).U16(ClassIds::Pointer).Done(),
+         "error at offset 6: expected the end of the file after the object, found 2 more bytes"},
+        {"bytes after the object", Extended(font, {1, 2, 3}),
+         "error at offset 125: expected the end of the file after the object, found 3 more bytes"},
+    };
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const char* path)
+{
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return bytes;
+    std::uint8_t buffer[65536];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    std::fclose(file);
+    return bytes;
+}
+
+struct ProgramRun {
+    int exit = -1;
+    std::string output;
+};
+
+// Runs the inspector program itself; its error stream is dropped.
+ProgramRun RunInspector(const std::string& arguments)
+{
+    ProgramRun run;
+    std::string command = std::string(VELMORA_INSPECT_PROGRAM) + " " + arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, read);
+    int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
+
+struct TreeCase {
+    const char* name;
+    Bytes (*build)();
+    const char* tree;
+};
+
+class InspectorTree : public ::testing::TestWithParam<TreeCase> { };
+
+// Each fixture prints as the exact tree, offsets included, and reads
+// whole; the framework's loaders read it whole too wherever the build has
+// the class (the GUI classes are not in every build).
+TEST_P(InspectorTree, PrintsEveryObjectFieldAndOffset)
+{
+    const Bytes bytes = GetParam().build();
+    Inspection inspection = Inspect(bytes);
+    EXPECT_EQ(inspection.exit, InspectExit::Success);
+    EXPECT_EQ(inspection.tree, GetParam().tree);
+    ClassId id = 0;
+    std::memcpy(&id, bytes.data(), sizeof id);
+    if (std::unique_ptr<C_Object>(CreateObject(id)) != nullptr) {
+        EXPECT_TRUE(FrameworkReadsWhole(bytes));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, InspectorTree,
+    ::testing::Values(TreeCase{"String", [] { return Saved(*std::make_unique<C_String>("abc")); },
+                               "C_String (13) @0 \"abc\"\n"},
+                      TreeCase{"MixedCollection", MixedCollection, R"(C_Collection (22) @0
+  count: 8
+  [0] C_String (13) @6 "hi"
+  [1] C_Rect (11) @15 {x1 1, y1 2, x2 3.5, y2 4, anchor1 0x10, anchor2 0x33, hotspot C_Vector2D (18) @35 {x 5, y 6, anchor 0x22}}
+  [2] C_Color (1) @46 {red 0.5, green 0.25, blue 1, alpha 1}
+  [3] C_Array (23) @64
+    contents: 4 bytes: 01 02 03 04
+  [4] C_Resource (24) @78 "res"
+  [5] C_Size (27) @88 {width 3, height -4}
+  [6] C_Image (8) @98
+    version: 100
+    pixelBytes: 12
+    width: 2
+    height: 1
+    pitch: 12
+    bitsPerPixel: 48
+    format: 22 (48 bits per pixel)
+    paletteBytes: 0 (no palette)
+    rows: none stored for format 22
+  [7] C_Collection (22) @130
+    count: 2
+    [0] C_Circle (10) @136 {centre C_Vector2D (18) @138 {x 1, y 2, anchor 0x00}, radius 3}
+    [1] C_Vector4D (20) @153 {x 1, y 2, z 3, w 4}
+)"},
+                      TreeCase{"PaletteImage", PaletteImage, R"(C_Image (8) @0
+  version: 100
+  pixelBytes: 6
+  width: 3
+  height: 2
+  pitch: 3
+  bitsPerPixel: 8
+  format: 4 (8 bits per pixel)
+  paletteBytes: 1024
+  paletteFormat: 24 (32 bits per pixel)
+  paletteEntryBits: 32
+  palette: 1024 bytes: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff ...
+  rows: 2 x 3 bytes: 00 01 02 03 04 05
+)"},
+                      TreeCase{"TwoChannelSurface", TwoChannelSurface, R"(C_Surface (15) @0
+  version: 100
+  channels: list 0x7f
+    channel 1: C_Image (8) @10
+      version: 100
+      pixelBytes: 16
+      width: 2
+      height: 2
+      pitch: 8
+      bitsPerPixel: 32
+      format: 23 (32 bits per pixel)
+      paletteBytes: 0 (no palette)
+      rows: 2 x 8 bytes: 10 11 12 13 14 15 16 17 18 19 1a 1b 1c 1d 1e 1f
+    channel 2: C_Image (8) @63
+      version: 100
+      pixelBytes: 4
+      width: 2
+      height: 2
+      pitch: 2
+      bitsPerPixel: 8
+      format: 6 (8 bits per pixel)
+      paletteBytes: 0 (no palette)
+      rows: 2 x 2 bytes: a0 a1 a2 a3
+    end 0x80 @99
+  colour: C_Color (1) @101 {red 1, green 0, blue 1, alpha 1}
+  wordA: 7
+  wordB: 4294967295
+)"},
+                      TreeCase{"OneGlyphFont", OneGlyphFont, R"(C_Font (7) @0
+  name: "Tiny"
+  version: 100
+  glyphs: 1
+    [0] C_Glyph (6) @17
+      version: 100
+      variants: 1
+        [0] C_BitmapGlyph (5) @25 {version 100, size 10, variant 0, style 4, page 0, rect.left 1, rect.top 2, rect.right 5, rect.bottom 9, advance.x 5, advance.y 0, origin.x -1, origin.y 7}
+      code: 65
+  pages: 1
+    [0] C_Surface (15) @61
+      version: 100
+      channels: list 0x7f
+        channel 2: C_Image (8) @71
+          version: 100
+          pixelBytes: 12
+          width: 4
+          height: 3
+          pitch: 4
+          bitsPerPixel: 8
+          format: 6 (8 bits per pixel)
+          paletteBytes: 0 (no palette)
+          rows: 3 x 4 bytes: 00 01 02 03 04 05 06 07 08 09 0a 0b
+        end 0x80 @115
+      colour: absent (flag 0)
+      wordA: 0
+      wordB: 0
+)"},
+                      // Skipped bytes in the decal list, a slot beyond the ten, a slot
+                      // filled twice, decals that stop at their marker, a child whose
+                      // widget part stops while its own part is read.
+                      TreeCase{"FormTemplate", FormTemplate, R"(C_Form (110) @0
+  marker: 100
+  decals: list 0x7f
+    skipped 2 bytes @5: 05 06
+    slot 0: C_Decal (108) @9
+      marker: 100
+      layers: C_Collection (22) @14
+        count: 1
+        [0] C_Layer_Zone (107) @20
+          marker: 100
+          rect: C_Rect (11) @24 {x1 0, y1 0, x2 0, y2 0, anchor1 0x00, anchor2 0x11, hotspot C_Vector2D (18) @44 {x 0, y 0, anchor 0x00}}
+          action: 3
+          cursor: 1
+      selectedLayers: absent (flag 0)
+      margins: C_Rect (11) @58 {x1 2, y1 2, x2 2, y2 2, anchor1 0x00, anchor2 0x00, hotspot C_Vector2D (18) @78 {x 0, y 0, anchor 0x00}}
+    slot 12 (beyond the ten slots: read, then dropped): C_Decal (108) @91
+      marker: 99 (not 100: the reader stops here)
+    slot 0 (replaces the earlier decal of this slot): C_Decal (108) @97
+      marker: 99 (not 100: the reader stops here)
+    end 0x80 @101
+  name: C_String (13) @102 "Frame"
+  id: 0
+  type: 2
+  part: 0
+  rect: C_Rect (11) @122 {x1 10, y1 20, x2 200, y2 100, anchor1 0x00, anchor2 0x33, hotspot C_Vector2D (18) @142 {x 0, y 0, anchor 0x00}}
+  clientRect: C_Rect (11) @153 {x1 0, y1 16, x2 0, y2 0, anchor1 0x00, anchor2 0x11, hotspot C_Vector2D (18) @173 {x 0, y 0, anchor 0x00}}
+  limits: C_Rect (11) @184 {x1 -65535, y1 -65535, x2 65535, y2 65535, anchor1 0x00, anchor2 0x11, hotspot C_Vector2D (18) @204 {x 0, y 0, anchor 0x00}}
+  color1: C_Color (1) @215 {red 0, green 0, blue 0, alpha 0}
+  source1: 15
+  childColor: C_Color (1) @237 {red 1, green 1, blue 1, alpha 1}
+  childSource: 33
+  caption: C_String (13) @259 "Title"
+  flag1: 1
+  visible: 1
+  flag2: 0
+  selected: 0
+  movable: 1
+  pageIndex: -1
+  minWidth: 50
+  minHeight: 20
+  opacity: 1
+  resizable: 1
+  raiseOnClick: 1
+  focusable: 1
+  activeMode: 0
+  contentRect: C_Rect (11) @297 {x1 0, y1 0, x2 0, y2 0, anchor1 0x00, anchor2 0x00, hotspot C_Vector2D (18) @317 {x 0, y 0, anchor 0x00}}
+  extraObjects: C_Collection (22) @328
+    count: 0
+  children: C_Collection (22) @334
+    count: 1
+    [0] C_ScrollBar (111) @340
+      marker: 99 (not 100: the reader stops here)
+      scroll bar marker: 100
+  form marker: 100
+  formState: 2
+)"},
+                      // The text format answers the font type's id but reads as a format
+                      // where a member is declared one.
+                      TreeCase{"StoppedTextBox", StoppedTextBox, R"(C_TextBox (112) @0
+  marker: 98 (not 100: the reader stops here)
+  text box marker: 100
+  fontType: C_FontType (2) @6 {version 100, face C_String (13) @10 "Arial", variant 10, variant padding 3 bytes: 00 00 00, size 12, style1 0, style2 0}
+  format: C_TextFormat (2) @32 {version 100, align 0, ellipsis 1, auxByte 0, lineOffset 0, left 0, leftAnchor 0, right 0, rightAnchor 1, auxEdge 0, auxEdgeAnchor 0, auxFlag 0, auxA 0, auxB 0, auxC 0}
+  syncScrollBars: 1
+  extra1: 0
+  extra2: 0
+)"}),
+    [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
+
+// Every malformed file ends its tree with the line naming the offset and
+// the expectation, and exit code 2.
+TEST(Inspector, MalformedFilesEndWithTheOffsetAndTheExpectation)
+{
+    for (const MalformedCase& malformed : MalformedCases()) {
+        SCOPED_TRACE(malformed.name);
+        Inspection inspection = Inspect(malformed.bytes);
+        EXPECT_EQ(inspection.exit, InspectExit::Malformed);
+        EXPECT_EQ(LastLine(inspection.tree), malformed.lastLine);
+    }
+}
+
+// What was read before the failure stays in the tree, an unfinished
+// one-line object included.
+TEST(Inspector, MalformedFileKeepsTheTreeReadSoFar)
+{
+    Inspection inspection = Inspect(Truncated(OneGlyphFont(), 40));
+    EXPECT_EQ(inspection.tree, R"(C_Font (7) @0
+  name: "Tiny"
+  version: 100
+  glyphs: 1
+    [0] C_Glyph (6) @17
+      version: 100
+      variants: 1
+        [0] C_BitmapGlyph (5) @25 {version 100, size 10, variant 0, style 4, page 0, rect.left 1
+error at offset 39: expected i16 rect.top of C_BitmapGlyph, found only 1 byte
+)");
+}
+
+// An entry whose Load reads nothing leaves its class id in place, so every
+// later entry of the collection is the same; the tree says so once.
+TEST(Inspector, EntriesThatReadNothingAreShownOnce)
+{
+    Bytes bytes = ByteWriter().U16(ClassIds::Collection).U32(1000000).U16(ClassIds::Pointer).Done();
+    Inspection inspection = Inspect(bytes);
+    EXPECT_EQ(inspection.tree, R"(C_Collection (22) @0
+  count: 1000000
+  [0] C_Pointer (26) @6: reads nothing, its class id stays
+  [1] to [999999]: the same class id @6 again, reading nothing
+error at offset 6: expected the end of the file after the object, found 2 more bytes
+)");
+}
+
+// Texts show escaped bytes and the byte read as the terminator.
+TEST(Inspector, TextsShowTheirBytesAsRead)
+{
+    Bytes bytes = ByteWriter().U16(ClassIds::String).U32(4).U8('a').U8('"').U8(0x01).U8('z').Done();
+    EXPECT_EQ(Inspect(bytes).tree,
+              "C_String (13) @0 \"a\\\"\\x01\" (its last byte 0x7a is read as the terminator)\n");
+}
+
+TEST(Inspector, PrintsTheBuiltFontsPak)
+{
+    const Bytes bytes = ReadFileBytes(VELMORA_FONTS_PAK);
+    ASSERT_FALSE(bytes.empty());
+    Inspection inspection = Inspect(bytes);
+    EXPECT_EQ(inspection.exit, InspectExit::Success);
+    EXPECT_EQ(inspection.tree.rfind("C_Collection (22) @0\n  count: 2\n  [0] C_Font (7) @6\n"
+                                    "    name: \"Arial\"\n",
+                                    0),
+              0u);
+    EXPECT_NE(inspection.tree.find("  [1] C_Font (7) @"), std::string::npos);
+    EXPECT_NE(inspection.tree.find("    name: \"MS Sans Serif\"\n"), std::string::npos);
+    EXPECT_EQ(inspection.tree.find("error"), std::string::npos);
+}
+
+// The tables and the registry agree: every id the registry creates has a
+// layout of that id, and only the GUI classes may be known to the tables
+// alone (their code is not in every build). A class marked as reading
+// nothing reads nothing, not even its id.
+TEST(InspectorLayouts, AgreeWithTheRegistry)
+{
+    for (unsigned id = 0; id < RegistrySize; ++id) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<C_Object> object(CreateObject(id));
+        const ClassLayout* layout = RegisteredLayout(ClassId(id));
+        if (object == nullptr) {
+            if (layout != nullptr) {
+                EXPECT_GE(id, ClassIds::LayerRect);
+            }
+            continue;
+        }
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(object->GetClassId(), id);
+        const Bytes idOnly = ByteWriter().U16(ClassId(id)).Done();
+        C_Stream* reader = CreateMemoryReader(idOnly.data(), std::uint32_t(idOnly.size()));
+        object->Load(reader, 0);
+        EXPECT_EQ(reader->position == 0, !layout->readsClassId);
+        ReleaseStream(reader);
+    }
+}
+
+// A one-line object holds only scalars and other one-line objects.
+TEST(InspectorLayouts, OneLineObjectsHoldOnlyOneLineParts)
+{
+    for (const ClassLayout* layout : AllLayouts()) {
+        if (!layout->oneLine)
+            continue;
+        SCOPED_TRACE(layout->className);
+        for (const FieldSpec& field : layout->fields) {
+            EXPECT_NE(field.kind, FieldKind::CountedObjects);
+            EXPECT_NE(field.kind, FieldKind::PresentObject);
+            EXPECT_NE(field.kind, FieldKind::Group);
+            EXPECT_NE(field.kind, FieldKind::Custom);
+            if (field.kind == FieldKind::Object) {
+                EXPECT_TRUE(field.layout->oneLine) << field.name;
+            }
+        }
+    }
+}
+
+// The program: 0 for a file read whole, 1 for bad arguments or a file that
+// cannot be read, 2 for a malformed file, with the tree on its output.
+TEST(InspectorProgram, ExitCodes)
+{
+    EXPECT_EQ(RunInspector("").exit, InspectExit::Usage);
+    EXPECT_EQ(RunInspector("a b").exit, InspectExit::Usage);
+    EXPECT_EQ(RunInspector("/nonexistent/fonts.pak").exit, InspectExit::Usage);
+    EXPECT_EQ(RunInspector("/").exit, InspectExit::Usage);
+
+    ProgramRun fonts = RunInspector(VELMORA_FONTS_PAK);
+    EXPECT_EQ(fonts.exit, InspectExit::Success);
+    EXPECT_EQ(fonts.output.rfind("C_Collection (22) @0\n", 0), 0u);
+
+    const std::string path = ::testing::TempDir() + "inspector_truncated.pak";
+    const Bytes truncated = Truncated(OneGlyphFont(), 110);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(truncated.data(), 1, truncated.size(), file);
+    std::fclose(file);
+    ProgramRun malformed = RunInspector(path);
+    EXPECT_EQ(malformed.exit, InspectExit::Malformed);
+    EXPECT_EQ(LastLine(malformed.output),
+              "error at offset 103: expected rows of C_Image, 3 x 4 bytes, found only 7 bytes");
+    std::remove(path.c_str());
+}

@@ -1,0 +1,83 @@
+// ObjectDecoder: walks an object stream by the class tables, reading each
+// object through a PayloadReader and showing it through a TreePrinter:
+// class name, id and offset of every object, every field with its value.
+// It stops at the first malformation, which the reader keeps. The decoder
+// borrows the reader and the printer; one thread uses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/inspect/ClassLayouts.h"
+#include "tools/inspect/PayloadReader.h"
+#include "tools/inspect/TreePrinter.h"
+
+// Where a payload last stopped at a version other than 100.
+struct VersionStop {
+    bool happened = false;
+    std::size_t objectOffset = 0;
+    const char* className = nullptr;
+    std::uint16_t version = 0;
+};
+
+class ObjectDecoder {
+public:
+    ObjectDecoder(PayloadReader& reader, TreePrinter& printer);
+
+    // The object at the position, of the class the registry creates for
+    // its id. `label` is a field name, an entry index such as "[3]", or empty.
+    bool DecodeRegistered(int depth, std::string_view label);
+    // A complete object that must be of the layout's class.
+    bool DecodeTyped(int depth, std::string_view label, const ClassLayout& layout);
+    // The fields of a table; a version other than 100 ends the table.
+    bool DecodeFields(int depth, FieldTable fields);
+
+    // Shows a field's value: a line of its own, or a part of the open line.
+    void ShowField(int depth, std::string_view name, std::string_view value);
+    // Shows a note about the data (skipped bytes, repeated entries) as a line.
+    void ShowNote(int depth, std::string_view text);
+
+    // Reads a value of a field of the current object; on short data the
+    // malformation names `type name of C_Class`.
+    template <typename T> bool ReadField(T& value, std::string_view type, std::string_view name)
+    {
+        return reader_.Read(value, Describe(type, name));
+    }
+    // "u32 count of C_Collection": a value of the object being read.
+    std::string Describe(std::string_view type, std::string_view name) const;
+
+    // Collections inside collections are refused past the loaders' depth.
+    bool EnterCollection();
+    void LeaveCollection() { --collectionDepth_; }
+
+    PayloadReader& Reader() { return reader_; }
+    const VersionStop& LastVersionStop() const { return lastStop_; }
+
+    // "C_Rect (11) @20".
+    static std::string ObjectHead(const ClassLayout& layout, std::size_t offset);
+    // "class id 13 (C_String)".
+    static std::string DescribeClassId(ClassId id);
+
+private:
+    const char* CurrentClassName() const;
+    bool DecodeBody(int depth, std::string_view label, const ClassLayout& layout);
+    bool DecodeOneLine(int depth, std::string_view label, const ClassLayout& layout,
+                       std::size_t offset);
+    bool DecodeField(int depth, const FieldSpec& field, bool& stopped);
+    bool DecodeScalar(int depth, const FieldSpec& field);
+    bool DecodeVersion(int depth, const FieldSpec& field, bool& stopped);
+    bool DecodeText(int depth, const FieldSpec& field);
+    bool DecodePresent(int depth, const FieldSpec& field);
+    bool DecodeCounted(int depth, const FieldSpec& field);
+
+    PayloadReader& reader_;
+    TreePrinter& printer_;
+    const ClassLayout* current_ = nullptr;
+    std::size_t currentOffset_ = 0;
+    int collectionDepth_ = 0;
+    // The one field of a bare one-line object is shown without its name.
+    bool bareLine_ = false;
+    VersionStop lastStop_;
+};
