@@ -4,7 +4,9 @@
 //   velmora_assets --out DIR [--png-dir DIR]
 //
 // --png-dir writes PNG pictures of what was built (the glyph pages), to
-// look at; they are not data files.
+// look at; they are not data files. The GUI's pictures are drawn by the
+// look test of the data files (tests/tools), which draws them the way the
+// desktop does.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,16 @@ struct DataFile {
 // Every data file, in the order they are built.
 constexpr DataFile DataFiles[] = {
     {"fonts.pak", BuildFontsPak},
+    {"guigfx.pak", BuildGuiGfxPak},
+    {"widgets/form.wgt", BuildFormTemplate},
+    {"widgets/frame.wgt", BuildFrameTemplate},
+    {"widgets/button.wgt", BuildButtonTemplate},
+    {"widgets/option.wgt", BuildOptionTemplate},
+    {"widgets/checkbox.wgt", BuildCheckBoxTemplate},
+    {"widgets/hscroll.wgt", BuildHScrollTemplate},
+    {"widgets/vscroll.wgt", BuildVScrollTemplate},
+    {"widgets/textbox.wgt", BuildTextBoxTemplate},
+    {"widgets/scrollspace.wgt", BuildScrollSpaceTemplate},
 };
 
 int Usage(const char* message)
@@ -66,6 +78,10 @@ int main(int argc, char** argv)
     if (!options.pngDirectory.empty() && !MakeDirectory(options.pngDirectory))
         return 1;
     for (const DataFile& file : DataFiles) {
+        const std::filesystem::path path =
+            std::filesystem::path(options.outputDirectory) / file.name;
+        if (!MakeDirectory(path.parent_path().string()))
+            return 1;
         if (!file.build(options)) {
             std::fprintf(stderr, "velmora_assets: %s was not built\n", file.name);
             return 1;

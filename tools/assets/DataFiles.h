@@ -17,6 +17,22 @@ struct AssetOptions {
 // "fonts.pak": a collection of the fonts "Arial" and "MS Sans Serif".
 bool BuildFontsPak(const AssetOptions& options);
 
+// "guigfx.pak": a collection of the GUI's images (surfaces), in the order
+// of the index table of GuiGraphics.h.
+bool BuildGuiGfxPak(const AssetOptions& options);
+
+// The widget templates under "widgets/", one widget tree each.
+bool BuildFormTemplate(const AssetOptions& options);
+bool BuildFrameTemplate(const AssetOptions& options);
+bool BuildButtonTemplate(const AssetOptions& options);
+bool BuildOptionTemplate(const AssetOptions& options);
+bool BuildCheckBoxTemplate(const AssetOptions& options);
+bool BuildHScrollTemplate(const AssetOptions& options);
+bool BuildVScrollTemplate(const AssetOptions& options);
+bool BuildTextBoxTemplate(const AssetOptions& options);
+bool BuildScrollSpaceTemplate(const AssetOptions& options);
+
 // Writes the object to a temporary file beside the target and renames it,
 // so that a failed run never leaves a partial data file that looks new.
+// The file name may name a folder of the output directory that exists.
 bool SaveDataFile(C_Object* object, const AssetOptions& options, const char* fileName);
