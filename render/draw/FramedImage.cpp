@@ -244,8 +244,12 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     draw.originX = dr.x1 - draw.hx + position.x;
     draw.originY = dr.y1 - draw.hy + position.y;
     const float sx = params.scale.x, sy = params.scale.y;
-    const double tileW = std::trunc(double(sr.Width()) * sx),
-                 tileH = std::trunc(double(sr.Height()) * sy);
+    // The tile size is formed in float like the rest of the geometry: in a
+    // stretched direction the scale is the rectangle's size over the
+    // source's, and only the float product gives that size back (19 / 28
+    // times 28 is 18.9999995 exactly, which would lose the last row).
+    const double tileW = std::trunc(double(float(sr.Width()) * sx)),
+                 tileH = std::trunc(double(float(sr.Height()) * sy));
     // A tile narrower than a pixel (or a negative or absurd scale) lays no grid.
     if (!(tileW >= 1 && tileH >= 1 && tileW < 2147483647.0 && tileH < 2147483647.0))
         return true;

@@ -114,6 +114,27 @@ TEST(TileFramedImage, NarrowStretchKeepsAtLeastOnePixel)
     EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(5, 0, 6, 10));
 }
 
+// Mode (1, 0): 28 source rows stretched to 19. The scale 19 / 28 is not
+// exact in float, but the tile height formed from it in float is 19, so the
+// stretched tile covers every row and no remainder row repeats the top of
+// the source at the bottom.
+TEST(TileFramedImage, StretchedDirectionCoversTheWholeRectangle)
+{
+    TestSource source(4, 28);
+    source.FillGradient();
+    TestTarget target(8, 24);
+    DrawParams params = Params();
+    params.fillModeX = 1;
+    EXPECT_TRUE(Frame(source, target, AbsoluteRect(0, 0, 4, 19), &params));
+    // The scaled draw also writes the column right of the tile (the scaled
+    // path's rule); what matters is that no row below the rectangle is touched.
+    for (const auto& [x, y] : ChangedPixels(target.Colour()))
+        EXPECT_LT(y, 19) << x;
+    const std::uint32_t bottom = target.At(0, 18);
+    EXPECT_TRUE(bottom == TestSource::Gradient(0, 26) || bottom == TestSource::Gradient(0, 27))
+        << std::hex << bottom;
+}
+
 // A tile narrower or lower than one pixel after scaling lays no grid: the
 // call succeeds and draws nothing, in either repeated direction.
 TEST(TileFramedImage, TileSizeZeroDrawsNothing)
