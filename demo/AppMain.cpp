@@ -2,13 +2,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/Collection.h"
 #include "core/MemoryStats.h"
 #include "demo/BumpMap.h"
 #include "demo/DemoState.h"
 #include "demo/LoadWithReport.h"
+#include "demo/OptionControls.h"
 #include "demo/RenderFrame.h"
+#include "gui/Desktop.h"
+#include "gui/Form.h"
+#include "gui/ScrollBar.h"
+#include "gui/TextBox.h"
+#include "gui/Widget.h"
 #include "image/Image.h"
 #include "platform/Backend.h"
 #include "platform/Timer.h"
@@ -114,13 +121,107 @@ void CreateImagesAndSurfaces()
     Demo.litSurface = CreateBoundSurface(Demo.litImage);
 }
 
-std::int32_t ReadPrecision()
+std::int32_t ReadOptions()
 {
     if (hooks.forcedPrecision >= 0)
         return hooks.forcedPrecision;
-    // FIXME: read from the "Option1" and "Option2" buttons of the desktop's
-    // page once the GUI exists; until then the precision stays as it is.
-    return Demo.precision;
+    return ReadPrecision(Demo.desktop != nullptr ? Demo.desktop->page : nullptr, Demo.precision);
+}
+
+// Creates the desktop and installs it into the window's callbacks.
+void CreateDesktop()
+{
+    Demo.desktop = new C_Desktop();
+    Demo.desktop->Install(Demo.graphicApi);
+}
+
+// Loads "guigfx.pak" (start-up goes on without it), hands it to the desktop
+// with every entry bound to the desktop's API, and gives it the fonts.
+void LoadGuiGraphics()
+{
+    Demo.guiGraphics = new C_Collection();
+    LoadWithReport("guigfx.pak", Demo.guiGraphics);
+    C_Desktop& desktop = *Demo.desktop;
+    desktop.graphics = Demo.guiGraphics;
+    ResourceBinding* binding = desktop.api->CreateBinding();
+    for (std::uint32_t i = 0; i < Demo.guiGraphics->count; ++i)
+        if (auto* resource = dynamic_cast<C_Resource*>(Demo.guiGraphics->At(i)))
+            resource->Bind(binding);
+    delete binding; // the surfaces keep the hooks they were given, not the record
+    desktop.fonts = Demo.fontCollection;
+}
+
+// The nine widget templates, in the order they are loaded and deleted.
+struct TemplateFile {
+    const char* path;
+    C_Widget* (*create)();
+};
+
+template <typename Widget> C_Widget* CreateTemplate() { return new Widget(); }
+
+constexpr TemplateFile TemplateFiles[] = {
+    {"widgets/form.wgt", CreateTemplate<C_Form>},
+    {"widgets/frame.wgt", CreateTemplate<C_Form>},
+    {"widgets/button.wgt", CreateTemplate<C_Widget>},
+    {"widgets/option.wgt", CreateTemplate<C_Widget>},
+    {"widgets/checkbox.wgt", CreateTemplate<C_Widget>},
+    {"widgets/hscroll.wgt", CreateTemplate<C_ScrollBar>},
+    {"widgets/vscroll.wgt", CreateTemplate<C_ScrollBar>},
+    {"widgets/textbox.wgt", CreateTemplate<C_TextBox>},
+    {"widgets/scrollspace.wgt", CreateTemplate<C_Widget>},
+};
+constexpr std::size_t TemplateCount = std::size(TemplateFiles);
+constexpr std::size_t OptionTemplate = 3;
+
+using Templates = std::unique_ptr<C_Widget>[TemplateCount];
+
+// Loads the templates in order; false at the first that fails to load.
+bool LoadTemplates(Templates& templates)
+{
+    for (std::size_t i = 0; i < TemplateCount; ++i) {
+        templates[i].reset(TemplateFiles[i].create());
+        if (!LoadWithReport(TemplateFiles[i].path, templates[i].get()))
+            return false;
+    }
+    return true;
+}
+
+// Deletes the templates in the order in which they were loaded.
+void DeleteTemplates(Templates& templates)
+{
+    for (auto& loaded : templates)
+        loaded.reset();
+}
+
+// Everything start-up made before a template failed, released without a
+// word: the console's last line stays the template's failure line.
+void ReleasePartialStart()
+{
+    delete Demo.desktop; // with the GUI graphics it was given
+    Demo.graphicApi->Stop();
+    Demo.mainWindow->Close();
+    Demo.fontCollection->DestroyAll();
+    delete Demo.fontCollection;
+    delete Demo.graphicApi;
+    delete Demo.mainWindow;
+    Demo = DemoState();
+}
+
+// The desktop's page with the two option buttons; false when a template
+// is missing (after its failure line).
+bool BuildGui()
+{
+    CreateDesktop();
+    LoadGuiGraphics();
+    Templates templates;
+    if (!LoadTemplates(templates)) {
+        DeleteTemplates(templates);
+        return false;
+    }
+    Demo.desktop->CreatePage();
+    AddOptionButtons(Demo.desktop->page, templates[OptionTemplate].get());
+    DeleteTemplates(templates);
+    return true;
 }
 
 void RebuildMaps()
@@ -136,7 +237,11 @@ void RebuildMaps()
 void RunFrameLoop()
 {
     double loopStart = GetTimeSeconds();
-    for (int pass = 0; PumpMessage(); ++pass) {
+    for (int pass = 0;; ++pass) {
+        if (hooks.beforePass)
+            hooks.beforePass(pass);
+        if (!PumpMessage())
+            break;
         double frameStart = GetTimeSeconds();
         RunDemoPass(hooks.elapsedTime ? hooks.elapsedTime(pass) : frameStart - loopStart);
         if (hooks.afterFrame)
@@ -157,7 +262,7 @@ void PrintPeakMemory()
 void RunDemoPass(double elapsedTime)
 {
     Demo.elapsedTime = elapsedTime;
-    Demo.precision = ReadPrecision();
+    Demo.precision = ReadOptions();
     if (Demo.precision != Demo.builtPrecision)
         RebuildMaps();
     Relight(Demo.normalImage, Demo.litImage, Demo.elapsedTime);
@@ -168,7 +273,11 @@ void RunDemoPass(double elapsedTime)
 
 void StopDemo()
 {
-    // FIXME: the desktop is stopped here once the GUI exists.
+    if (C_Desktop* desktop = Demo.desktop) {
+        desktop->ClosePage();
+        if (desktop->state == DesktopStates::Running)
+            desktop->state = DesktopStates::Attached;
+    }
     Demo.graphicApi->Stop();
     Demo.mainWindow->Close();
     delete Demo.heightImage;
@@ -179,7 +288,7 @@ void StopDemo()
     if (Demo.fontCollection != nullptr)
         Demo.fontCollection->DestroyAll();
     delete Demo.fontCollection;
-    // FIXME: the desktop is deleted here once the GUI exists.
+    delete Demo.desktop;
     delete Demo.graphicApi;
     delete Demo.mainWindow;
     Demo = DemoState();
@@ -215,12 +324,13 @@ bool StartDemo()
     }
     CreateGraphicApi();
     LoadFonts();
-    // FIXME: the desktop is created and installed into the window here,
-    // "guigfx.pak" loaded for it, the nine widget templates loaded, the
-    // page and the two option buttons built and the templates deleted,
-    // once the GUI exists.
+    if (!BuildGui()) {
+        ReleasePartialStart();
+        return false;
+    }
     CreateImagesAndSurfaces();
-    // FIXME: the desktop is started and its page activated here.
+    Demo.desktop->Start();
+    Demo.desktop->OpenPage();
     Demo.graphicApi->Start();
     InitTimer();
     return true;

@@ -11,8 +11,9 @@ class C_Window;
 std::int32_t AppMain(std::int32_t parameter);
 
 // The three stages of AppMain, for tools that drive the frames themselves.
-// StartDemo runs the start-up (false when the window cannot open, after a
-// console line saying so); RunDemoPass is one pass of the frame loop after
+// StartDemo runs the start-up (false when the window cannot open or a
+// widget template cannot be loaded, after a console line saying so, with
+// everything made so far released); RunDemoPass is one pass of the frame loop after
 // its message; StopDemo stops, closes and deletes in the fixed order.
 bool StartDemo();
 void RunDemoPass(double elapsedTime);
@@ -26,6 +27,8 @@ void OnKeyUp(C_Window* window, std::int32_t character, std::int32_t virtualKey);
 // What a tool (the capture tool, the benchmarks) may change in the frame
 // loop. The defaults are the program's own behaviour.
 struct FrameLoopHooks {
+    // Called before the pass takes its message (to queue input for it).
+    std::function<void(int pass)> beforePass;
     // The elapsed time of a pass instead of the clock's; passes count from 0.
     std::function<double(int pass)> elapsedTime;
     // Called after the pass has rendered and presented its frame.

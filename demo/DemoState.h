@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class C_Collection;
+class C_Desktop;
 class C_GraphicApi;
 class C_Image;
 class C_Surface;
@@ -16,10 +17,18 @@ inline constexpr std::int32_t Low = 0; // 8-bit height samples
 inline constexpr std::int32_t High = 1; // 16-bit height samples
 } // namespace Precisions
 
+// The names of the two option buttons on the desktop's page.
+namespace OptionNames {
+inline constexpr const char* Low = "Option1";
+inline constexpr const char* High = "Option2";
+} // namespace OptionNames
+
 struct DemoState {
     C_Window* mainWindow = nullptr;
     C_GraphicApi* graphicApi = nullptr;
     C_Collection* fontCollection = nullptr; // C_Font entries loaded from "fonts.pak"
+    C_Collection* guiGraphics = nullptr; // "guigfx.pak", handed to (and owned by) the desktop
+    C_Desktop* desktop = nullptr;
     C_Image* heightImage = nullptr;
     C_Image* normalImage = nullptr;
     C_Image* litImage = nullptr;

@@ -6,6 +6,7 @@
 #include "core/String.h"
 #include "core/ValueTypes.h"
 #include "demo/DemoState.h"
+#include "gui/Desktop.h"
 #include "render/DrawParams.h"
 #include "render/GraphicApi.h"
 #include "text/Font.h"
@@ -52,7 +53,14 @@ std::int32_t RenderFrame(C_GraphicApi* api)
                        0, &params);
     DrawRateReadout(api);
     api->EndFrame();
-    // FIXME: the desktop lays out and paints its page here once the GUI exists.
+    if (C_Desktop* desktop = Demo.desktop) {
+        if (desktop->state == DesktopStates::Running) {
+            desktop->Layout();
+            desktop->PositionPass(desktop->page);
+        }
+        // The desktop brackets its drawing with frames of its own.
+        desktop->Paint();
+    }
     api->Present();
     return 0; // presenting reports nothing; nobody reads the callback's result
 }

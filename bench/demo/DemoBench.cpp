@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "demo/AppMain.h"
 #include "demo/BumpMap.h"
 #include "demo/DemoState.h"
+#include "gui/Desktop.h"
 #include "image/Image.h"
 #include "platform/Backend.h"
 #include "platform/memory/MemoryBackend.h"
@@ -54,9 +56,15 @@ void BM_RelightTraffic(benchmark::State& state)
 }
 BENCHMARK(BM_RelightTraffic);
 
-void BM_WholeFrame(benchmark::State& state)
+// One whole frame of the demo, with its GUI (`withGui` 1: the desktop lays
+// out and paints the two option buttons) or without it (the desktop is
+// set aside for the measured frames). Start-up reads the built data files
+// from the demo's folder.
+void RunWholeFrame(benchmark::State& state, bool withGui)
 {
     InstallBackend(std::make_unique<MemoryBackend>());
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DEMO_DIR);
     // The demo's banner would mix with the report: send it elsewhere.
     std::fflush(stdout);
     int report = dup(STDOUT_FILENO);
@@ -67,20 +75,30 @@ void BM_WholeFrame(benchmark::State& state)
     dup2(report, STDOUT_FILENO);
     close(quiet);
     close(report);
+    std::filesystem::current_path(previous);
     if (!started) {
         state.SkipWithError("the demo did not start");
         return;
     }
     RunDemoPass(0); // builds the maps once, as the first pass does
+    C_Desktop* desktop = Demo.desktop;
+    if (!withGui)
+        Demo.desktop = nullptr;
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 60;
         RunDemoPass(t);
     }
+    Demo.desktop = desktop;
     StopDemo();
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_WholeFrame(benchmark::State& state) { RunWholeFrame(state, true); }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeFrameWithoutGui(benchmark::State& state) { RunWholeFrame(state, false); }
+BENCHMARK(BM_WholeFrameWithoutGui)->Unit(benchmark::kMicrosecond);
 
 // The same frame as plain memory traffic: relight (1 MB in, 1 MB out),
 // the device copy (1 MB in, 1 MB out), the clear (1.92 MB set), the opaque

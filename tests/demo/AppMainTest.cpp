@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,8 @@
 #include "demo/AppMain.h"
 #include "demo/DemoState.h"
 #include "demo/LoadWithReport.h"
+#include "gui/Desktop.h"
+#include "gui/Widget.h"
 #include "image/Image.h"
 #include "platform/Thread.h"
 #include "platform/VirtualKeys.h"
@@ -17,12 +22,48 @@
 
 namespace {
 
+// The data files the build makes, by their names in the working directory.
+const char* const DataFiles[] = {
+    "fonts.pak",           "guigfx.pak",          "widgets/form.wgt",        "widgets/frame.wgt",
+    "widgets/button.wgt",  "widgets/option.wgt",  "widgets/checkbox.wgt",    "widgets/hscroll.wgt",
+    "widgets/vscroll.wgt", "widgets/textbox.wgt", "widgets/scrollspace.wgt",
+};
+
 // Runs the demo through the thread table, as the process entry does, on
-// the in-memory backend; each pass may script input for the next one.
+// the in-memory backend, in a working directory of its own that holds the
+// built data files (all of them, or all but some); each pass may script
+// input for the next one.
 class DemoRun : public ::testing::Test {
 protected:
-    void SetUp() override { backend = &InstallMemoryBackend(); }
-    void TearDown() override { SetFrameLoopHooks(nullptr); }
+    void SetUp() override
+    {
+        backend = &InstallMemoryBackend();
+        previous = std::filesystem::current_path();
+        directory = std::filesystem::temp_directory_path() /
+            ("velmora_demo_run_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory / "widgets");
+        std::filesystem::current_path(directory);
+        UseDataFiles({});
+    }
+    void TearDown() override
+    {
+        SetFrameLoopHooks(nullptr);
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(directory);
+    }
+
+    // The working directory holds every data file but the ones named.
+    void UseDataFiles(std::vector<std::string> missing)
+    {
+        for (const char* name : DataFiles) {
+            const std::filesystem::path file = directory / name;
+            std::filesystem::remove(file);
+            if (std::find(missing.begin(), missing.end(), name) == missing.end())
+                std::filesystem::copy_file(std::filesystem::path(VELMORA_DEMO_DIR) / name, file);
+        }
+    }
 
     // Runs AppMain; returns what it printed.
     std::string Run(FrameLoopHooks hooks)
@@ -43,6 +84,8 @@ protected:
 
     MemoryBackend* backend = nullptr;
     std::int32_t exitCode = -1;
+    std::filesystem::path previous;
+    std::filesystem::path directory;
 };
 
 int CountOf(const std::string& text, const std::string& part)
@@ -136,8 +179,6 @@ TEST_F(DemoRun, PresentsTheBumpOverTheBackground)
 // on a counter that 60 divides, so the read-out is "Fps: 60.000000".
 TEST_F(DemoRun, DrawsTheRateReadoutInDarkRedNearTheTopRight)
 {
-    auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DEMO_DIR);
     constexpr std::int64_t TicksPerPass = 100000;
     backend->SetCounterFrequency(60 * TicksPerPass);
     float rate = 0;
@@ -162,7 +203,6 @@ TEST_F(DemoRun, DrawsTheRateReadoutInDarkRedNearTheTopRight)
         backend->InjectKeyStroke(VirtualKeys::Escape);
     };
     std::string printed = Run(hooks);
-    std::filesystem::current_path(previous);
 
     EXPECT_NE(printed.find(">>>loading < fonts.pak >...done!"), std::string::npos) << printed;
     EXPECT_EQ(rate, 60.0f);
@@ -174,9 +214,116 @@ TEST_F(DemoRun, StartsWithoutFontsAndSaysSo)
 {
     FrameLoopHooks hooks;
     hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
-    std::string printed = Run(hooks); // the test folder holds no "fonts.pak"
+    UseDataFiles({"fonts.pak"});
+    std::string printed = Run(hooks);
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(printed.find("\nThe file < fonts.pak > cannot be opened"), std::string::npos);
+}
+
+// "High Velmora" is the second option: 200 x 36 with its bottom 9 above
+// the frame's bottom edge, 37 right of the first one, which starts 37 from
+// the left: x 274 to 474, y 555 to 591.
+constexpr std::int32_t HighVelmoraX = 374;
+constexpr std::int32_t HighVelmoraY = 573;
+
+TEST_F(DemoRun, ClickingHighVelmoraRebuildsTheMapsOnceWithSixteenBits)
+{
+    std::vector<std::int32_t> built;
+    std::vector<PixelFormat> heightFormats;
+    std::uint8_t lowAtStart = 0, highAtStart = 1;
+    FrameLoopHooks hooks;
+    hooks.elapsedTime = [](int pass) { return pass / 60.0; };
+    hooks.afterFrame = [&](int pass) {
+        built.push_back(Demo.builtPrecision);
+        heightFormats.push_back(Demo.heightImage->format);
+        C_Widget* page = Demo.desktop->page;
+        if (pass == 0) {
+            lowAtStart = page->FindByName("Option1", 0, WidgetTypes::Option, 1)->selected;
+            highAtStart = page->FindByName("Option2", 0, WidgetTypes::Option, 1)->selected;
+        }
+        WindowHandle window = DemoWindow();
+        if (pass == 1 || pass == 10) { // a move there, a press and a release
+            backend->InjectMouseMove(window, HighVelmoraX, HighVelmoraY);
+            backend->InjectButton(window, 1, true, HighVelmoraX, HighVelmoraY);
+            backend->InjectButton(window, 1, false, HighVelmoraX, HighVelmoraY);
+        }
+        if (pass == 20)
+            backend->InjectKeyStroke(VirtualKeys::Escape);
+    };
+    std::string printed = Run(hooks);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(lowAtStart, 1);
+    EXPECT_EQ(highAtStart, 0);
+    ASSERT_GT(built.size(), 20u);
+    EXPECT_EQ(built[0], Precisions::Low);
+    EXPECT_EQ(heightFormats[0], PixelFormats::Grey8);
+    int rebuilds = 0;
+    for (std::size_t pass = 1; pass < built.size(); ++pass)
+        if (built[pass] != built[pass - 1]) {
+            ++rebuilds;
+            EXPECT_EQ(built[pass], Precisions::High);
+            EXPECT_EQ(heightFormats[pass], PixelFormats::Grey16);
+            EXPECT_EQ(pass, 4u) << "the release is handled on pass 4, after the move and press";
+        }
+    EXPECT_EQ(rebuilds, 1); // the second click on the selected option changes nothing
+    EXPECT_EQ(CountOf(printed, "\n\nMax use of memory: "), 1);
+}
+
+// A missing or damaged template ends start-up right after its failure line:
+// nothing more is loaded or printed, and AppMain returns 0.
+TEST_F(DemoRun, AMissingOrDamagedTemplateEndsStartUpAfterItsFailureLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes; // none: the file is missing
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"cut inside the class id", {0x6D}},
+        {"a form where a widget belongs", {0x6E, 0x00, 0x64, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDataFiles({"widgets/option.wgt"});
+        if (!c.bytes.empty()) {
+            std::FILE* file = std::fopen("widgets/option.wgt", "wb");
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+            std::fclose(file);
+        }
+        FrameLoopHooks hooks;
+        bool ran = false;
+        hooks.afterFrame = [&](int) { ran = true; };
+        std::string printed = Run(hooks);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_FALSE(ran);
+        const std::string failure = "\n>>>loading < widgets/option.wgt >\nThe file < "
+                                    "widgets/option.wgt > cannot be opened, contact ";
+        const std::size_t at = printed.find(failure);
+        ASSERT_NE(at, std::string::npos) << printed;
+        EXPECT_EQ(printed.substr(printed.size() - 16), " for assistance\n");
+        EXPECT_EQ(printed.find("\n", at + failure.size()), printed.size() - 1);
+        EXPECT_EQ(printed.find("checkbox.wgt"), std::string::npos);
+        EXPECT_EQ(printed.find("Max use of memory"), std::string::npos);
+        EXPECT_EQ(Demo.mainWindow, nullptr); // what start-up made is released
+        EXPECT_EQ(DemoWindow(), 0u);
+    }
+}
+
+TEST_F(DemoRun, StartsWithoutGuiGraphics)
+{
+    UseDataFiles({"guigfx.pak"});
+    FrameLoopHooks hooks;
+    int passes = 0;
+    hooks.afterFrame = [&](int pass) {
+        passes = pass + 1;
+        if (pass == 1)
+            backend->InjectKeyStroke(VirtualKeys::Escape);
+    };
+    std::string printed = Run(hooks);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_GT(passes, 1);
+    EXPECT_NE(printed.find("\nThe file < guigfx.pak > cannot be opened"), std::string::npos);
+    EXPECT_EQ(CountOf(printed, "\n\nMax use of memory: "), 1);
 }
 
 TEST(LoadWithReport, PrintsTheLoadingAndTheResultLines)

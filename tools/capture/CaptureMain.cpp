@@ -4,10 +4,13 @@
 // prints.
 //
 //   velmora_capture [--frames N] [--at PASS=SECONDS]... [--precision low|high]
-//                   [--out DIR]
+//                   [--out DIR] [input options]...
 //
 // Passes count from 0. A pass named by --at gets exactly that elapsed time
-// and is written as DIR/frame-PASS.png; the other passes step at 60 Hz.
+// and is written as DIR/frame-PASS.png (DIR is created when missing); the
+// other passes step at 60 Hz. The input options (InputScript) queue mouse
+// and keyboard input before a pass takes its message; the loop handles one
+// message a pass, as the real window does.
 // Every pass lasts exactly 1/60 s on the scripted clock, so the rate
 // read-out of every pass after the first shows "Fps: 60.000000".
 // After the last pass Escape is pressed and released, which ends the demo
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +31,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
+#include "tools/common/InputScript.h"
 #include "tools/common/PngFile.h"
 
 namespace {
@@ -36,6 +41,7 @@ struct CaptureOptions {
     std::map<int, double> captures; // pass -> elapsed time
     int precision = -1;
     std::string outputDirectory = ".";
+    InputScript input;
 };
 
 int Usage(const char* message)
@@ -43,7 +49,9 @@ int Usage(const char* message)
     std::fprintf(stderr, "velmora_capture: %s\n", message);
     std::fprintf(stderr,
                  "usage: velmora_capture [--frames N] [--at PASS=SECONDS]... "
-                 "[--precision low|high] [--out DIR]\n");
+                 "[--precision low|high] [--out DIR] [input options]...\n"
+                 "input options, each at a pass of the frame loop:\n%s",
+                 InputScript::Usage());
     return 2;
 }
 
@@ -61,25 +69,30 @@ bool ParseCapture(const char* text, CaptureOptions& options)
     return true;
 }
 
-bool ParseOptions(int argc, char** argv, CaptureOptions& options, const char** problem)
+bool ParseOptions(int argc, char** argv, CaptureOptions& options, std::string& problem)
 {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (value == nullptr) {
-            *problem = "an option is missing its value";
+            problem = "an option is missing its value";
             return false;
         }
         ++i;
+        InputScript::Parse input = options.input.AddOption(option, value, problem);
+        if (input == InputScript::Parse::Bad)
+            return false;
+        if (input == InputScript::Parse::Taken)
+            continue;
         if (option == "--frames") {
             options.frames = std::atoi(value);
             if (options.frames < 1) {
-                *problem = "--frames needs a positive count";
+                problem = "--frames needs a positive count";
                 return false;
             }
         } else if (option == "--at") {
             if (!ParseCapture(value, options)) {
-                *problem = "--at takes PASS=SECONDS";
+                problem = "--at takes PASS=SECONDS";
                 return false;
             }
         } else if (option == "--precision") {
@@ -87,13 +100,13 @@ bool ParseOptions(int argc, char** argv, CaptureOptions& options, const char** p
                 : std::strcmp(value, "low") == 0                ? 0
                                                                 : -2;
             if (options.precision == -2) {
-                *problem = "--precision is low or high";
+                problem = "--precision is low or high";
                 return false;
             }
         } else if (option == "--out") {
             options.outputDirectory = value;
         } else {
-            *problem = "unknown option";
+            problem = "unknown option";
             return false;
         }
     }
@@ -101,6 +114,8 @@ bool ParseOptions(int argc, char** argv, CaptureOptions& options, const char** p
         options.captures[0] = 0;
     if (options.captures.rbegin()->first >= options.frames)
         options.frames = options.captures.rbegin()->first + 1;
+    if (options.input.LastPass() >= options.frames)
+        options.frames = options.input.LastPass() + 1;
     return true;
 }
 
@@ -128,9 +143,13 @@ bool WriteFrame(MemoryBackend& backend, int pass, const std::string& directory)
 int main(int argc, char** argv)
 {
     CaptureOptions options;
-    const char* problem = nullptr;
-    if (!ParseOptions(argc, argv, options, &problem))
-        return Usage(problem);
+    std::string problem;
+    if (!ParseOptions(argc, argv, options, problem))
+        return Usage(problem.c_str());
+    std::error_code error;
+    std::filesystem::create_directories(options.outputDirectory, error);
+    if (error)
+        return Usage(("cannot create " + options.outputDirectory).c_str());
 
     auto owned = std::make_unique<MemoryBackend>();
     MemoryBackend& backend = *owned;
@@ -143,6 +162,10 @@ int main(int argc, char** argv)
     bool failed = false;
     FrameLoopHooks hooks;
     hooks.forcedPrecision = options.precision;
+    hooks.beforePass = [&](int pass) {
+        if (Demo.mainWindow != nullptr)
+            options.input.Deliver(backend, Demo.mainWindow->platform.window, pass);
+    };
     hooks.elapsedTime = [&](int pass) {
         auto capture = options.captures.find(pass);
         return capture != options.captures.end() ? capture->second : pass / 60.0;

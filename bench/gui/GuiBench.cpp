@@ -1,0 +1,184 @@
+// The desktop's per-frame work in an 800 x 600 frame: layout, position pass
+// and paint of the demo's page (two option buttons), and of a page of 200
+// widgets cloned from the nine built templates, beside the clear of the
+// same frame (memset of its bytes) measured in the same run. Items are
+// frames.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Collection.h"
+#include "core/Stream.h"
+#include "gui/Desktop.h"
+#include "gui/Form.h"
+#include "gui/ScrollBar.h"
+#include "gui/TextBox.h"
+#include "gui/Widget.h"
+#include "platform/Window.h"
+#include "platform/memory/MemoryBackend.h"
+#include "render/GraphicApi.h"
+#include "render/Surface.h"
+#include "text/Font.h"
+
+namespace {
+
+constexpr int FrameWidth = 800;
+constexpr int FrameHeight = 600;
+constexpr int ClonedWidgets = 200;
+
+std::string DataPath(const char* name) { return std::string(VELMORA_DEMO_DIR) + "/" + name; }
+
+template <typename W> std::unique_ptr<C_Widget> LoadTemplate(const char* name)
+{
+    std::unique_ptr<C_Widget> widget(new W());
+    LoadObjectFromFile(widget.get(), DataPath(name).c_str());
+    return widget;
+}
+
+// A running desktop in an 800 x 600 window of the in-memory backend, with
+// the built GUI graphics and fonts bound to the window's API, as the demo
+// sets it up.
+class GuiScene {
+public:
+    GuiScene()
+    {
+        InstallMemoryBackend(1280, 1024);
+        window.borderless = 1;
+        window.geometry = C_Rect(0, 0, FrameWidth, FrameHeight, 0, 0, C_Vector2D());
+        window.Open();
+        window.target.window = &window;
+        api.SetMode(FrameWidth, FrameHeight, 32, 0, 1, 0);
+        api.SetPlacement(0, 0, 0);
+        api.Attach(&window.target);
+        api.Start();
+        LoadObjectFromFile(&fonts, DataPath("fonts.pak").c_str());
+        auto* graphics = new C_Collection();
+        LoadObjectFromFile(graphics, DataPath("guigfx.pak").c_str());
+        ResourceBinding* binding = api.CreateBinding();
+        for (std::uint32_t i = 0; i < fonts.count; ++i)
+            if (auto* font = dynamic_cast<C_Font*>(fonts.At(i))) {
+                font->Bind(binding);
+                font->Prepare();
+            }
+        for (std::uint32_t i = 0; i < graphics->count; ++i)
+            if (auto* resource = dynamic_cast<C_Resource*>(graphics->At(i)))
+                resource->Bind(binding);
+        delete binding;
+        desktop.Install(&api);
+        desktop.graphics = graphics;
+        desktop.fonts = &fonts;
+        desktop.CreatePage();
+        desktop.Start();
+    }
+    ~GuiScene()
+    {
+        desktop.ClosePage();
+        desktop.Free();
+        desktop.Init();
+        api.Stop();
+        fonts.DestroyAll();
+    }
+    bool Ready() { return fonts.count > 0 && desktop.graphics->count > 0; }
+
+    void Frame(bool paint = true)
+    {
+        desktop.Layout();
+        desktop.PositionPass(desktop.page);
+        if (paint)
+            desktop.Paint();
+    }
+
+    C_Window window;
+    C_GraphicApi api;
+    C_Collection fonts;
+    C_Desktop desktop;
+};
+
+C_Widget* AddAt(C_Widget* page, C_Widget& from, float x, float y, float width, float height)
+{
+    auto* clone = dynamic_cast<C_Widget*>(from.Clone());
+    clone->rect = C_Rect(x, y, width, height, 0x00, 0x33, C_Vector2D());
+    clone->visible = 1;
+    clone->SetCaption("Velmora");
+    page->AddChild(clone);
+    return clone;
+}
+
+void RunFrames(benchmark::State& state, GuiScene& scene, bool paint = true)
+{
+    if (!scene.Ready()) {
+        state.SkipWithError("the built data files are missing");
+        return;
+    }
+    scene.desktop.OpenPage();
+    scene.Frame();
+    for (auto _ : state)
+        scene.Frame(paint);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The demo's page: "Low Velmora" and "High Velmora" above the bottom edge.
+void BM_DemoPage(benchmark::State& state)
+{
+    GuiScene scene;
+    auto option = LoadTemplate<C_Widget>("widgets/option.wgt");
+    C_Widget* page = scene.desktop.page;
+    C_Widget* low = AddAt(page, *option, 37, -9, 200, 36);
+    low->rect.anchor1 = 0x10;
+    low->rect.hotspot = C_Vector2D(0, 0, 0x10);
+    low->selected = 1;
+    C_Widget* high = AddAt(page, *option, 37, -9, 200, 36);
+    high->rect.anchor1 = 0x18;
+    high->rect.hotspot = C_Vector2D(0, 0, 0x10);
+    RunFrames(state, scene);
+}
+BENCHMARK(BM_DemoPage)->Unit(benchmark::kMicrosecond);
+
+// 200 clones of the nine templates in turn, in a grid of 160 x 60 cells;
+// `paint` 0 measures the layout and position passes alone.
+void TwoHundredWidgets(benchmark::State& state, bool paint)
+{
+    GuiScene scene;
+    std::vector<std::unique_ptr<C_Widget>> templates;
+    templates.push_back(LoadTemplate<C_Form>("widgets/form.wgt"));
+    templates.push_back(LoadTemplate<C_Form>("widgets/frame.wgt"));
+    templates.push_back(LoadTemplate<C_Widget>("widgets/button.wgt"));
+    templates.push_back(LoadTemplate<C_Widget>("widgets/option.wgt"));
+    templates.push_back(LoadTemplate<C_Widget>("widgets/checkbox.wgt"));
+    templates.push_back(LoadTemplate<C_ScrollBar>("widgets/hscroll.wgt"));
+    templates.push_back(LoadTemplate<C_ScrollBar>("widgets/vscroll.wgt"));
+    templates.push_back(LoadTemplate<C_TextBox>("widgets/textbox.wgt"));
+    templates.push_back(LoadTemplate<C_Widget>("widgets/scrollspace.wgt"));
+    constexpr int Columns = 5;
+    constexpr float CellWidth = 160, CellHeight = 60;
+    for (int i = 0; i < ClonedWidgets; ++i) {
+        const int cell = i % (Columns * 10);
+        AddAt(scene.desktop.page, *templates[i % templates.size()], (cell % Columns) * CellWidth,
+              (cell / Columns) * CellHeight, CellWidth - 4, CellHeight - 4);
+    }
+    state.counters["widgets"] = double(ClonedWidgets);
+    RunFrames(state, scene, paint);
+}
+
+void BM_TwoHundredWidgets(benchmark::State& state) { TwoHundredWidgets(state, true); }
+BENCHMARK(BM_TwoHundredWidgets)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoHundredWidgetsLayoutOnly(benchmark::State& state) { TwoHundredWidgets(state, false); }
+BENCHMARK(BM_TwoHundredWidgetsLayoutOnly)->Unit(benchmark::kMicrosecond);
+
+// The peer: clearing the same frame, 800 x 600 x 4 bytes.
+void BM_FrameClear(benchmark::State& state)
+{
+    std::vector<std::uint8_t> frame(std::size_t(FrameWidth) * FrameHeight * 4);
+    for (auto _ : state) {
+        std::memset(frame.data(), 0x80, frame.size());
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameClear)->Unit(benchmark::kMicrosecond);
+
+} // namespace

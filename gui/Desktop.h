@@ -1,0 +1,227 @@
+// C_Desktop: the root of the GUI. It owns the page (the root widget, "Gui
+// Page") and the GUI graphics collection with its entries, borrows the
+// main window's graphics API and the application's fonts, installs its
+// handlers into the window's callbacks, and runs the passes over the widget
+// tree that every frame and every input event need: linking, the working,
+// activity, layout and position passes, painting, the hit test and the
+// input and text editing state machines. Every walk is bounded: a widget
+// is visited only through the parent it was linked to, and not below
+// MaxTreeDepth, so a damaged tree (a cycle, a widget listed twice, a chain
+// deeper than the stack allows) cannot hang or overflow. Frame loop thread
+// only; walkLock keeps the layout, hit-test and paint walks apart.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Object.h"
+#include "core/Rect.h"
+#include "core/SpinLock.h"
+#include "core/ValueTypes.h"
+#include "gui/WidgetEvents.h"
+
+class C_Collection;
+class C_GraphicApi;
+class C_Layer_Text;
+class C_Layer_Zone;
+class C_Widget;
+class C_Window;
+
+using DesktopState = std::int32_t;
+
+namespace DesktopStates {
+inline constexpr DesktopState Created = 127;
+inline constexpr DesktopState Attached = 128;
+inline constexpr DesktopState Running = 130;
+} // namespace DesktopStates
+
+// The application's hooks, one 32-bit word each in a table of 21. Only the
+// eleven named ones are ever called, each after the parent's reaction.
+using DesktopClickHook = std::int32_t (*)(C_Widget* widget, std::int32_t zero);
+using DesktopWidgetHook = void (*)(C_Widget* widget);
+using DesktopMouseHook = std::int32_t (*)(C_Widget* widget, std::int32_t left, std::int32_t middle,
+                                          std::int32_t right, std::int32_t x, std::int32_t y);
+using DesktopMoveHook = void (*)(C_Widget* widget, std::int32_t left, std::int32_t middle,
+                                 std::int32_t right, std::int32_t x, std::int32_t y);
+using DesktopRectHook = void (*)(C_Widget* widget, const C_Rect& rect);
+
+struct DesktopHooks {
+    void* unused0 = nullptr;
+    void* unused1 = nullptr;
+    DesktopClickHook onClick = nullptr; // word 2
+    DesktopClickHook onRelease = nullptr; // word 3
+    void* unused4 = nullptr;
+    void* unused5 = nullptr;
+    void* unused6 = nullptr;
+    void* unused7 = nullptr;
+    void* unused8 = nullptr;
+    DesktopWidgetHook onOpen = nullptr; // word 9
+    DesktopWidgetHook onClose = nullptr; // word 10
+    DesktopMouseHook onMouseDown = nullptr; // word 11
+    DesktopMoveHook onMouseMove = nullptr; // word 12
+    DesktopMouseHook onMouseUp = nullptr; // word 13
+    void* unused14 = nullptr;
+    void* unused15 = nullptr;
+    DesktopWidgetHook onValueChanged = nullptr; // word 16
+    DesktopWidgetHook onValueChanging = nullptr; // word 17
+    DesktopRectHook onMoving = nullptr; // word 18
+    DesktopRectHook onMoved = nullptr; // word 19
+    void* unused20 = nullptr;
+};
+
+// What a hit test found: the widget (a paged parent stands for its page)
+// and the zone under the point; both none when nothing was hit.
+struct HitResult {
+    C_Widget* widget = nullptr;
+    C_Layer_Zone* zone = nullptr;
+};
+
+// The mouse buttons held during an event: 0 or 1 each.
+struct ButtonStates {
+    std::int32_t left = 0;
+    std::int32_t middle = 0;
+    std::int32_t right = 0;
+};
+
+class C_Desktop : public C_Object {
+public:
+    // The deepest a widget may sit below the page and still take part in
+    // the walks; deeper widgets are left unlinked and skipped.
+    static constexpr int MaxTreeDepth = 64;
+
+    C_Desktop();
+    // Releases what Free releases.
+    ~C_Desktop() override;
+    C_Desktop(const C_Desktop&) = delete;
+    C_Desktop& operator=(const C_Desktop&) = delete;
+
+    // Graphics, fonts and page none, state Created, every hook none, no press
+    // and no widget remembered, walkLock free. Frees nothing.
+    void Init() override;
+    // Destroys the graphics collection with its entries, releases the page's
+    // APIs and destroys the page. Pointers stay; Init clears them.
+    void Free() override;
+    bool Load(C_Stream* stream, std::uint32_t option) override;
+    bool Save(C_Stream* stream, std::uint32_t option) override;
+    ClassId GetClassId() override { return ClassIds::Desktop; }
+
+    // State Attached with the window's API; records the desktop in the API's
+    // target and fills the desktop's bank of the window's callbacks (OnClose
+    // is left alone). Nothing more when the target has no window.
+    void Install(C_GraphicApi* windowApi);
+    // A new page named "Gui Page" filling the area it is placed in.
+    bool CreatePage();
+    // Prepares every graphics entry and enters Running; only from Attached.
+    bool Start();
+    // The desktop's own Open and Close (the object operations of those
+    // names do nothing): links and opens the page, lays it out and runs the
+    // position pass and the open walk; false without a page.
+    bool OpenPage();
+    // Releases the page's APIs and closes the page; false without a page.
+    bool ClosePage();
+
+    // The passes; each does nothing without an API or a page.
+    void Layout();
+    void PositionPass(C_Widget* widget);
+    void OpenWalk(C_Widget* widget);
+    void ReleaseApis(C_Widget* widget);
+    // Draws the tree over the frame; false without an API or a page.
+    bool Paint();
+    // The topmost zone under the point; also runs the pending text command
+    // of the edit widget.
+    HitResult HitTest(const C_Vector2D& point);
+
+    // The input handlers the window's callbacks lead to.
+    void OnButtonDown(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
+    void OnMouseMove(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
+    void OnButtonUp(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
+    void OnTimer(std::int32_t x, std::int32_t y);
+    void OnKeyDown(std::int32_t character, std::int32_t virtualKey);
+
+    // The notifications of the events at a widget: the parent's reaction,
+    // then the application's hook (see DesktopNotify.cpp).
+    void NotifyClick(C_Widget* widget);
+    void NotifyRelease(C_Widget* widget);
+    void NotifyMouseDown(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
+                         std::int32_t y);
+    void NotifyMouseMove(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
+                         std::int32_t y);
+    void NotifyMouseUp(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
+                       std::int32_t y);
+    void NotifyValueChanged(C_Widget* widget);
+    void NotifyValueChanging(C_Widget* widget);
+    void NotifyMoving(C_Widget* widget, const C_Rect& rect);
+    void NotifyMoved(C_Widget* widget, const C_Rect& rect);
+    // Runs the notification of an event raised by widget behaviour.
+    void RaiseEvent(WidgetEvent event, C_Widget* widget);
+
+    DesktopHooks hooks;
+    C_Collection* extraList1 = nullptr; // loaded and saved only; not owned
+    C_Collection* extraList2 = nullptr;
+    C_Collection* graphics = nullptr; // owned, with its entries
+    DesktopState state = DesktopStates::Created;
+    C_GraphicApi* api = nullptr; // the main window's API, not owned
+    C_Collection* fonts = nullptr; // not owned
+    C_Widget* page = nullptr; // owned
+    std::uint8_t mouseHeld = 0;
+    std::int32_t action = -1;
+    C_Vector2D pressPoint;
+    C_Rect pressRect;
+    C_Widget* hovered = nullptr;
+    C_Widget* captured = nullptr;
+    C_Widget* pressedTarget = nullptr;
+    C_Widget* focus = nullptr;
+    C_Widget* lastHover = nullptr;
+    C_Layer_Text* editLayer = nullptr;
+    C_Widget* drawing = nullptr;
+    C_Widget* editWidget = nullptr;
+    double pressTime = 0;
+    SpinLock walkLock{0};
+
+private:
+    // Walks (DesktopWalks.cpp).
+    void LinkTree();
+    void LinkChildrenOf(C_Widget* widget, int depth);
+    bool MarkVisited(C_Widget* widget);
+    void WorkingPass(C_Widget* widget, int depth);
+    void ActivityPass(C_Widget* widget, int depth);
+    void LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth);
+    void PositionPassAt(C_Widget* widget, int depth);
+    void OpenWalkAt(C_Widget* widget, int depth);
+    void ReleaseApisAt(C_Widget* widget, int depth);
+    // Painting and hit testing (DesktopPaint.cpp, DesktopInput.cpp).
+    void PaintWidget(C_GraphicApi* parentApi, C_Widget* widget, int depth);
+    void HitWidget(C_GraphicApi* parentApi, C_Widget* widget, const C_Vector2D& point,
+                   HitResult& result, int depth);
+    // Input steps (DesktopInput.cpp).
+    void RaiseAndFocus(C_Widget* hit);
+    // The drag of the current press to (x, y); `underMouse` is the widget
+    // the hit test found there.
+    void DragStep(std::int32_t x, std::int32_t y, const C_Widget* underMouse, bool notify);
+    bool DragAllowed() const;
+    void ReleaseButton(C_Widget* widget);
+    void HoverStep(const HitResult& hit);
+    C_Window* Window() const;
+    // Text editing (DesktopText.cpp): the pending command of the edit
+    // widget on one of its text layers, drawn through `parentApi`.
+    void RunTextCommand(C_GraphicApi* parentApi, C_Layer_Text* layer, C_Widget* widget,
+                        const C_Rect& windowRect, const C_Vector2D& point);
+    // Posts the command on the focus widget and runs it with a hit test.
+    void PostTextCommand(C_Widget* widget, std::int32_t command);
+
+    // The widgets linked by the current link pass: an open-addressed set of
+    // pointers, kept from frame to frame so that an unchanged tree links
+    // without allocating.
+    std::vector<C_Widget*> visited_;
+    std::uint32_t visitedCount_ = 0;
+    // False when the last link pass met a widget twice (a cycle, or a widget
+    // listed in two places) or one below MaxTreeDepth: the widget's own
+    // recursive operations (Activate, Deactivate) are then not run on it.
+    bool treeSound_ = true;
+};
+
+// The process's desktop link: routes widget events through the desktop's
+// notifications and measures text areas with its hit-test walk. Install
+// fills it; it is process-wide because the widget behaviour that raises
+// events knows no desktop of its own.
+void InstallDesktopLink();

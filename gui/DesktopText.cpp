@@ -1,0 +1,241 @@
+// Text editing in place: keys change the focus widget's caption and the
+// caret index of the text layer that shows it and post a text command on
+// the widget; the next hit-test walk, where the widget's rectangle is
+// known, runs the command on its text layers with the text drawing in
+// layout-only mode: placing the caret at a point, keeping it visible by
+// scrolling, moving it a line up or down, and measuring.
+#include <cstdint>
+
+#include "core/Collection.h"
+#include "core/String.h"
+#include "gui/Decal.h"
+#include "gui/DecalFrame.h"
+#include "gui/Desktop.h"
+#include "gui/LayerText.h"
+#include "gui/Widget.h"
+#include "gui/WidgetReactions.h"
+#include "render/GraphicApi.h"
+#include "text/Font.h"
+#include "text/TextLayout.h"
+
+namespace {
+
+// The text commands beyond those widget behaviour posts itself.
+constexpr std::int32_t KeepCaretVisible = 2;
+constexpr std::int32_t RefreshCaret = 3;
+constexpr std::int32_t LineUp = 4;
+constexpr std::int32_t LineDown = 5;
+
+// A point no character lies under: measuring without hitting anything.
+const C_Vector2D Nowhere(-10000, -10000);
+
+namespace Keys {
+constexpr std::int32_t Tab = 9;
+constexpr std::int32_t LineFeed = 10;
+constexpr std::int32_t BackSpace = 8;
+constexpr std::int32_t Return = 13;
+constexpr std::int32_t Delete = 46;
+constexpr std::int32_t Left = 37;
+constexpr std::int32_t Up = 38;
+constexpr std::int32_t Right = 39;
+constexpr std::int32_t Down = 40;
+constexpr std::uint32_t LastControl = 31;
+} // namespace Keys
+
+C_Font* FindFont(const C_Collection* fonts, const C_String& face)
+{
+    if (fonts == nullptr)
+        return nullptr;
+    const std::int32_t index = fonts->IndexOfName(face.c_str());
+    return index < 0 ? nullptr : dynamic_cast<C_Font*>(fonts->At(std::uint32_t(index)));
+}
+
+// The measurement: the layer's own drawing, layout only.
+void Measure(C_GraphicApi* api, C_Layer_Text& layer, C_Font* font, const C_Rect& box,
+             TextLayout& layout)
+{
+    api->DrawTextEx(&layer.text, font, &layer.fontType, &layer.format, layer.textColor,
+                    C_Color(0, 0, 0, 1), 0.0f, layer.origin, layer.blockAnchor, box, layer.wrapX,
+                    layer.wrapY, C_Color(0.5f, 0.5f, 0.5f, 1.0f), 0, 0, 1, &layout, 0);
+}
+
+TextLayout FreshLayout(const C_Vector2D& hitPoint, std::int32_t caretIndex)
+{
+    TextLayout layout{};
+    layout.hitPoint = hitPoint;
+    layout.caretIndex = caretIndex;
+    layout.hitIndex = -1;
+    return layout;
+}
+
+// A single-line text scrolls sideways to keep the caret in view, but never
+// to the right of its start.
+void ScrollAcross(C_Layer_Text& layer, const TextLayout& measured)
+{
+    if (layer.format.align != TextAlign::SingleLine)
+        return;
+    layer.origin.x += measured.scrollAdjustment.x;
+    layer.layout.caretX += measured.scrollAdjustment.x;
+    if (layer.origin.x > 0) {
+        layer.layout.caretX -= layer.origin.x;
+        layer.origin.x = 0;
+    }
+}
+
+void ScrollDown(C_Layer_Text& layer, const TextLayout& measured)
+{
+    if (layer.multiLine == 1)
+        layer.origin.y += measured.scrollAdjustment.y;
+}
+
+void TakeCaretLine(C_Layer_Text& layer, const TextLayout& measured)
+{
+    layer.layout.caretTop = measured.caretTop;
+    layer.layout.caretBottom = measured.caretBottom;
+}
+
+// The caret index of the layer within the caption: a stored index outside
+// it (none yet, or a caption changed behind the editor's back) is taken
+// back to the nearest end.
+std::uint32_t CaretWithin(const C_Layer_Text& layer, std::uint32_t length)
+{
+    const std::int32_t index = layer.layout.caretIndex;
+    if (index < 0)
+        return 0;
+    return std::uint32_t(index) > length ? length : std::uint32_t(index);
+}
+
+} // namespace
+
+void C_Desktop::RunTextCommand(C_GraphicApi* parentApi, C_Layer_Text* layer, C_Widget* widget,
+                               const C_Rect& windowRect, const C_Vector2D& point)
+{
+    C_Layer_Text& text = *layer;
+    if (text.useCaption == 1)
+        widget->caption.CopyTo(&text.text);
+    const C_Rect none;
+    C_Rect box = text.rect;
+    ResolveRect(&box, ComputeDecalFrame(windowRect, widget->decals[0]->margins), &none, &none);
+    C_Font* font = FindFont(fonts, text.fontType.face);
+    if (font == nullptr)
+        return; // the command waits for a font
+    text.SyncFormat();
+    TextLayout& kept = text.layout;
+    TextLayout measured;
+    switch (widget->command) {
+    case TextCommands::PlaceCaret:
+        measured = FreshLayout(point, -1);
+        Measure(parentApi, text, font, box, measured);
+        if (measured.hitIndex != -1) {
+            TakeCaretLine(text, measured);
+            kept.caretX = measured.caretX;
+            ScrollDown(text, measured);
+            kept.caretIndex = measured.hitIndex;
+        }
+        break;
+    case KeepCaretVisible:
+        measured = FreshLayout(Nowhere, kept.caretIndex);
+        Measure(parentApi, text, font, box, measured);
+        TakeCaretLine(text, measured);
+        kept.caretX = measured.caretX;
+        ScrollAcross(text, measured);
+        ScrollDown(text, measured);
+        break;
+    case RefreshCaret:
+        editLayer = layer;
+        measured = FreshLayout(Nowhere, kept.caretIndex);
+        Measure(parentApi, text, font, box, measured);
+        TakeCaretLine(text, measured);
+        break;
+    case LineUp:
+    case LineDown: {
+        const float y = widget->command == LineUp ? kept.caretTop - 1 : kept.caretBottom + 1;
+        measured = FreshLayout(C_Vector2D(kept.caretX, y), -1);
+        Measure(parentApi, text, font, box, measured);
+        if (measured.hitIndex != -1) {
+            TakeCaretLine(text, measured);
+            ScrollAcross(text, measured);
+            ScrollDown(text, measured);
+            kept.caretIndex = measured.hitIndex;
+        }
+        break;
+    }
+    case TextCommands::Measure:
+        editLayer = layer;
+        measured = FreshLayout(Nowhere, kept.caretIndex);
+        measured.measureFlag = 1;
+        Measure(parentApi, text, font, box, measured);
+        TakeCaretLine(text, measured);
+        kept.measuredSize = measured.measuredSize;
+        kept.boxSize = measured.boxSize;
+        break;
+    default: return;
+    }
+    widget->command = TextCommands::None;
+}
+
+void C_Desktop::PostTextCommand(C_Widget* widget, std::int32_t command)
+{
+    widget->command = command;
+    HitTest(C_Vector2D(0, 0));
+}
+
+void C_Desktop::OnKeyDown(std::int32_t character, std::int32_t virtualKey)
+{
+    if (state != DesktopStates::Running || focus == nullptr)
+        return;
+    C_Widget* widget = focus;
+    editWidget = widget;
+    editLayer = nullptr;
+    PostTextCommand(widget, RefreshCaret);
+    C_Layer_Text* layer = editLayer;
+    if (layer == nullptr || layer->showCaret != 1)
+        return;
+    C_String& caption = widget->caption;
+    const std::uint32_t length = caption.length;
+    std::uint32_t caret = CaretWithin(*layer, length);
+    auto moveCaret = [&](std::uint32_t index) {
+        caret = index;
+        layer->layout.caretIndex = std::int32_t(index);
+        PostTextCommand(widget, KeepCaretVisible);
+    };
+    // Characters are taken as unsigned: bytes above 127 arrive negative.
+    const bool typed = std::uint32_t(character) > Keys::LastControl ||
+        (character == Keys::Tab && layer->multiLine == 1);
+    bool caretKeys = true;
+    if (typed) {
+        caption.InsertChar(caret, char(character));
+        moveCaret(caret + 1);
+    } else if (virtualKey == Keys::BackSpace) {
+        caretKeys = false;
+        if (caret > 0) {
+            caption.RemoveChar(caret - 1);
+            moveCaret(caret - 1);
+        }
+    } else if (virtualKey == Keys::Delete) {
+        caretKeys = false;
+        if (caret < length) {
+            caption.RemoveChar(caret);
+            moveCaret(caret);
+        }
+    } else if (virtualKey == Keys::Return) {
+        caretKeys = false;
+        if (layer->multiLine == 1) {
+            caption.InsertChar(caret, char(Keys::LineFeed));
+            moveCaret(caret + 1);
+        }
+    }
+    if (caretKeys) {
+        const std::uint32_t now = caption.length;
+        if (virtualKey == Keys::Left && caret > 0)
+            moveCaret(caret - 1);
+        else if (virtualKey == Keys::Right && caret < now)
+            moveCaret(caret + 1);
+        else if (virtualKey == Keys::Up)
+            PostTextCommand(widget, LineUp);
+        else if (virtualKey == Keys::Down)
+            PostTextCommand(widget, LineDown);
+    }
+    if (editWidget != nullptr && editWidget->parent != nullptr)
+        UpdateWidget(this, editWidget->parent);
+}

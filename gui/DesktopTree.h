@@ -1,0 +1,166 @@
+// Private to the desktop's sources: how its walks move through the widget
+// tree. A child is visited only when it is linked to the widget at that
+// index, which the desktop's link pass guarantees for exactly one place of
+// every widget, so a walk can neither loop nor visit a widget twice.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/Collection.h"
+#include "core/Rect.h"
+#include "gui/Form.h"
+#include "gui/Widget.h"
+#include "platform/RenderTarget.h"
+#include "render/GraphicApi.h"
+
+namespace DesktopTree {
+
+// The action codes of a press on a zone; the resize and move ranges.
+inline bool IsDrag(std::int32_t action)
+{
+    return action >= ZoneActions::Move && action <= ZoneActions::MoveVertically;
+}
+inline bool NeedsMovable(std::int32_t action)
+{
+    return action == ZoneActions::Move || action == ZoneActions::MoveHorizontally ||
+        action == ZoneActions::MoveVertically;
+}
+
+inline bool IsPaged(const C_Widget* widget) { return widget != nullptr && widget->pageIndex != -1; }
+
+// Child i of the widget when the link pass placed it there, else none.
+inline C_Widget* LinkedChild(const C_Widget* widget, std::uint32_t index)
+{
+    C_Widget* child = widget->ChildAt(index);
+    return child != nullptr && child->parent == widget &&
+            child->indexInParent == std::int32_t(index)
+        ? child
+        : nullptr;
+}
+
+// Child `index` (any integer) of the widget when it is linked, else none.
+inline C_Widget* LinkedChildAt(const C_Widget* widget, std::int64_t index)
+{
+    if (index < 0 || index >= std::int64_t(widget->ChildCount()))
+        return nullptr;
+    return LinkedChild(widget, std::uint32_t(index));
+}
+
+// The visible page of a paged widget (child pageIndex + 1), or none.
+inline C_Widget* ShownPage(const C_Widget* widget)
+{
+    return LinkedChildAt(widget, std::int64_t(widget->pageIndex) + 1);
+}
+
+// A form in the minimised or collapsed state shows its page only.
+inline bool HidesContent(const C_Widget* widget)
+{
+    auto* form = dynamic_cast<const C_Form*>(widget);
+    return form != nullptr &&
+        (form->formState == FormStates::Minimised || form->formState == FormStates::Collapsed);
+}
+
+// Calls visit(child) for the children that painting and hit testing reach,
+// in their order: every child, or the shown page and then the content.
+template <typename Visit> void ForEachShownChild(const C_Widget* widget, Visit visit)
+{
+    if (widget->pageIndex == -1) {
+        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+            if (C_Widget* child = LinkedChild(widget, i))
+                visit(child);
+        return;
+    }
+    if (C_Widget* shownPage = ShownPage(widget))
+        visit(shownPage);
+    if (!HidesContent(widget))
+        if (C_Widget* content = LinkedChild(widget, 0))
+            visit(content);
+}
+
+// One step up the tree as raising, focusing and the activity pass take it:
+// to the parent, or past it to the grandparent when that one is paged.
+inline C_Widget* StepUp(const C_Widget* widget)
+{
+    C_Widget* up = widget->parent;
+    if (up != nullptr && IsPaged(up->parent))
+        up = up->parent;
+    return up;
+}
+
+// The widget at `index` of a siblings list, when it is one.
+inline C_Widget* SiblingAt(const C_Collection* siblings, std::uint32_t index)
+{
+    return dynamic_cast<C_Widget*>(siblings->At(index));
+}
+
+// The first visible sibling after the widget, resolved against the
+// reference; with none, the reference's bottom-right corner.
+inline C_Rect NextNeighbour(const C_Widget& widget, const C_Rect& reference)
+{
+    const C_Rect none;
+    if (const C_Collection* siblings = widget.siblings) {
+        for (std::int64_t i = std::int64_t(widget.indexInParent) + 1;
+             i >= 0 && i < std::int64_t(siblings->count); ++i) {
+            const C_Widget* sibling = SiblingAt(siblings, std::uint32_t(i));
+            if (sibling == nullptr || sibling->visible != 1)
+                continue;
+            C_Rect next = sibling->working;
+            ResolveRect(&next, reference, &none, &none);
+            return next;
+        }
+    }
+    C_Rect corner(0, 0, 0, 0, Anchors::Right | Anchors::Bottom, Anchors::Right | Anchors::Bottom,
+                  C_Vector2D());
+    ResolveRect(&corner, reference, &none, &none);
+    return corner;
+}
+
+// The placed rectangle of the last visible sibling before the widget, or
+// all zero.
+inline C_Rect PreviousNeighbour(const C_Widget& widget)
+{
+    if (const C_Collection* siblings = widget.siblings) {
+        std::int64_t last = std::min<std::int64_t>(widget.indexInParent, siblings->count);
+        for (std::int64_t i = last - 1; i >= 0; --i) {
+            const C_Widget* sibling = SiblingAt(siblings, std::uint32_t(i));
+            if (sibling != nullptr && sibling->visible == 1)
+                return sibling->placed;
+        }
+    }
+    return C_Rect();
+}
+
+// The window rectangle of a widget drawn or hit-tested through its
+// parent's API A: its working rectangle (first resolved in A's view
+// rectangle when A's target shows one), then against A's effective
+// viewport with its neighbours. Also stored as the widget's placed.
+inline C_Rect WindowRect(C_GraphicApi* parentApi, C_Widget& widget)
+{
+    const C_Rect none;
+    C_Rect rect = widget.working;
+    const RenderTarget* target = parentApi->target;
+    if (target != nullptr && target->viewFlag != 0) {
+        ResolveRect(&rect, target->viewRect, &none, &none);
+        rect.anchor1 = 0;
+        rect.anchor2 = 0;
+    }
+    const C_Rect& viewport = parentApi->effectiveViewport;
+    const C_Rect next = NextNeighbour(widget, viewport);
+    const C_Rect previous = PreviousNeighbour(widget);
+    ResolveRect(&rect, viewport, &previous, &next);
+    widget.placed = rect;
+    return rect;
+}
+
+// A rectangle resolved against an API's effective viewport (a zero
+// reference without an API), with empty neighbours.
+inline C_Rect ResolvedIn(const C_GraphicApi* api, const C_Rect& rect)
+{
+    const C_Rect none;
+    C_Rect resolved = rect;
+    ResolveRect(&resolved, api != nullptr ? api->effectiveViewport : none, &none, &none);
+    return resolved;
+}
+
+} // namespace DesktopTree

@@ -1,0 +1,321 @@
+// The desktop's passes over the widget tree: linking, the working pass, the
+// activity pass, the layout pass that gives every widget its own graphics
+// API, the position pass that reports moved widgets, the open walk and the
+// release of the APIs.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "core/Collection.h"
+#include "gui/Desktop.h"
+#include "gui/DesktopTree.h"
+#include "gui/Form.h"
+#include "gui/Widget.h"
+#include "gui/WidgetReactions.h"
+#include "render/GraphicApi.h"
+
+using namespace DesktopTree;
+
+namespace {
+
+constexpr std::uint32_t FirstVisitedSlots = 256;
+
+std::uint32_t SlotOf(const C_Widget* widget, std::uint32_t mask)
+{
+    auto bits = std::uintptr_t(widget);
+    bits ^= bits >> 17;
+    bits *= std::uintptr_t(0x9E3779B97F4A7C15ull);
+    return std::uint32_t(bits >> 32) & mask;
+}
+
+// Shifts a content area's child by the area's scroll, except where the
+// child's corner follows a neighbour (x1, y1) or is a size (x2, y2).
+void ScrollWorking(C_Rect& working, const C_Vector2D& scroll)
+{
+    if ((working.anchor1 & 0x0F) != Anchors::NeighbourAX)
+        working.x1 -= scroll.x;
+    if ((working.anchor1 & 0xF0) != Anchors::NeighbourAY)
+        working.y1 -= scroll.y;
+    if ((working.anchor2 & 0x0F) != Anchors::SizeX)
+        working.x2 -= scroll.x;
+    if ((working.anchor2 & 0xF0) != Anchors::SizeY)
+        working.y2 -= scroll.y;
+}
+
+// The reference a widget is laid out in through the parent API A: A's view
+// rectangle when its target shows one, else A's area moved to the origin.
+C_Rect LayoutReference(const C_GraphicApi& parentApi)
+{
+    const RenderTarget* target = parentApi.target;
+    if (target == nullptr)
+        return C_Rect();
+    if (target->viewFlag != 0)
+        return target->viewRect;
+    const C_Rect& area = target->area;
+    return C_Rect(0, 0, area.x2 - area.x1, area.y2 - area.y1, area.anchor1, area.anchor2,
+                  area.hotspot);
+}
+
+// The widget's own API restarted on its client target: an existing one is
+// stopped, released and reset rather than made anew.
+C_GraphicApi* RestartApi(C_Widget& widget)
+{
+    if (widget.api != nullptr) {
+        widget.api->Stop();
+        widget.api->Release();
+        widget.api->Reset();
+    } else {
+        widget.api = new (std::nothrow) C_GraphicApi();
+        if (widget.api == nullptr)
+            return nullptr;
+    }
+    widget.api->Attach(&widget.clientTarget);
+    widget.api->frameCallback = nullptr;
+    widget.api->Start();
+    return widget.api;
+}
+
+} // namespace
+
+void C_Desktop::Layout()
+{
+    if (api == nullptr || page == nullptr)
+        return;
+    SpinLockGuard guard(walkLock);
+    page->siblings = nullptr;
+    page->indexInParent = 0;
+    LinkTree();
+    WorkingPass(page, 0);
+    api->BeginFrame();
+    ActivityPass(page, 0);
+    api->EndFrame();
+    LayoutPass(api, page, 0);
+}
+
+void C_Desktop::LinkTree()
+{
+    std::fill(visited_.begin(), visited_.end(), nullptr);
+    visitedCount_ = 0;
+    treeSound_ = true;
+    if (page == nullptr)
+        return;
+    MarkVisited(page);
+    LinkChildrenOf(page, 0);
+}
+
+bool C_Desktop::MarkVisited(C_Widget* widget)
+{
+    if ((visitedCount_ + 1) * 2 > visited_.size()) {
+        std::vector<C_Widget*> grown(std::max<std::size_t>(FirstVisitedSlots, visited_.size() * 2),
+                                     nullptr);
+        const auto mask = std::uint32_t(grown.size() - 1);
+        for (C_Widget* kept : visited_) {
+            if (kept == nullptr)
+                continue;
+            std::uint32_t slot = SlotOf(kept, mask);
+            while (grown[slot] != nullptr)
+                slot = (slot + 1) & mask;
+            grown[slot] = kept;
+        }
+        visited_.swap(grown);
+    }
+    const auto mask = std::uint32_t(visited_.size() - 1);
+    std::uint32_t slot = SlotOf(widget, mask);
+    while (visited_[slot] != nullptr) {
+        if (visited_[slot] == widget)
+            return false;
+        slot = (slot + 1) & mask;
+    }
+    visited_[slot] = widget;
+    ++visitedCount_;
+    return true;
+}
+
+void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth)
+{
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+        C_Widget* child = widget->ChildAt(i);
+        if (child == nullptr)
+            continue;
+        // A widget met a second time keeps the place it was linked to first;
+        // the walks skip it everywhere else.
+        if (!MarkVisited(child)) {
+            treeSound_ = false;
+            continue;
+        }
+        if (depth + 1 >= MaxTreeDepth) {
+            child->parent = nullptr;
+            treeSound_ = false;
+            continue;
+        }
+        child->siblings = widget->children;
+        child->indexInParent = std::int32_t(i);
+        child->parent = widget;
+        LinkChildrenOf(child, depth + 1);
+    }
+}
+
+void C_Desktop::WorkingPass(C_Widget* widget, int depth)
+{
+    widget->working = widget->rect;
+    if (depth >= MaxTreeDepth)
+        return;
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (C_Widget* child = LinkedChild(widget, i))
+            WorkingPass(child, depth + 1);
+    if (widget->part != WidgetParts::ContentArea)
+        return;
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (C_Widget* child = LinkedChild(widget, i))
+            ScrollWorking(child->working, widget->scroll);
+}
+
+void C_Desktop::ActivityPass(C_Widget* widget, int depth)
+{
+    C_GraphicApi* own = widget->api;
+    if (own == nullptr || depth >= MaxTreeDepth)
+        return;
+    own->BeginFrame();
+    if (const C_Widget* up = StepUp(widget)) {
+        if (widget->activeMode == 0)
+            widget->inactive = widget != up->activeChild ? 1 : 0;
+        else if (widget->activeMode == 1)
+            widget->inactive = up->inactive;
+        if (up->inactive == 1)
+            widget->inactive = 1;
+    } else {
+        widget->inactive = api->HasFocus() == 1 ? 0 : 1;
+    }
+    if (IsPaged(widget->parent))
+        widget->inactive = widget->parent->inactive;
+    if (widget->ChildCount() > 0 && widget->docked != nullptr && widget->docked->count > 0)
+        ArrangeDockedForms(widget);
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (C_Widget* child = LinkedChild(widget, i))
+            ActivityPass(child, depth + 1);
+    own->EndFrame();
+}
+
+void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth)
+{
+    if (parentApi == nullptr || widget == nullptr || depth >= MaxTreeDepth)
+        return;
+    const C_Rect none;
+    const C_Rect reference = LayoutReference(*parentApi);
+    const C_Rect next = NextNeighbour(*widget, reference);
+    const C_Rect previous = PreviousNeighbour(*widget);
+    widget->placed = widget->working;
+    ResolveRect(&widget->placed, reference, &previous, &next);
+    C_Rect client = widget->clientRect;
+    ResolveRect(&client, widget->placed, &none, &none);
+
+    RenderTarget& clientTarget = widget->clientTarget;
+    clientTarget.window = nullptr;
+    clientTarget.parent = parentApi;
+    if (widget->pageIndex == -1) {
+        clientTarget.area = client;
+        clientTarget.viewFlag = 0;
+    } else {
+        clientTarget.area = reference;
+        clientTarget.viewFlag = 1;
+        clientTarget.viewRect = client;
+    }
+    C_GraphicApi* own = RestartApi(*widget);
+    if (own == nullptr)
+        return;
+
+    RenderTarget& frameTarget = widget->frameTarget;
+    frameTarget.window = nullptr;
+    frameTarget.area = widget->placed;
+    frameTarget.parent = parentApi;
+    if (frameTarget.attachedApi != nullptr)
+        frameTarget.attachedApi->root = own->root;
+
+    if (widget->pageIndex == -1) {
+        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+            if (C_Widget* child = LinkedChild(widget, i)) {
+                child->siblings = widget->children;
+                LayoutPass(own, child, depth + 1);
+            }
+        return;
+    }
+    C_Widget* shownPage = ShownPage(widget);
+    if (shownPage != nullptr) {
+        shownPage->siblings = widget->siblings;
+        LayoutPass(own, shownPage, depth + 1);
+    }
+    if (C_Widget* content = LinkedChild(widget, 0)) {
+        content->siblings = widget->siblings;
+        if (shownPage != nullptr)
+            content->working = shownPage->contentRect;
+        LayoutPass(own, content, depth + 1);
+    }
+}
+
+void C_Desktop::PositionPass(C_Widget* widget)
+{
+    if (api == nullptr || widget == nullptr)
+        return;
+    PositionPassAt(widget, 0);
+}
+
+void C_Desktop::PositionPassAt(C_Widget* widget, int depth)
+{
+    if (widget->visible != 1 || depth >= MaxTreeDepth)
+        return;
+    const C_GraphicApi* parentApi = widget->parent != nullptr ? widget->parent->api : api;
+    C_Rect now = widget->working;
+    if (parentApi != nullptr) {
+        const C_Rect none;
+        ResolveRect(&now, parentApi->effectiveViewport, &none, &none);
+    }
+    const C_Rect& before = widget->reported;
+    if (now.x1 != before.x1 || now.y1 != before.y1 || now.x2 != before.x2 || now.y2 != before.y2) {
+        UpdateWidget(this, widget);
+        NotifyMoved(widget, widget->reported);
+    }
+    widget->reported = now;
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (C_Widget* child = LinkedChild(widget, i))
+            PositionPassAt(child, depth + 1);
+}
+
+void C_Desktop::OpenWalk(C_Widget* widget)
+{
+    if (widget != nullptr)
+        OpenWalkAt(widget, 0);
+}
+
+void C_Desktop::OpenWalkAt(C_Widget* widget, int depth)
+{
+    if (depth >= MaxTreeDepth)
+        return;
+    UpdateWidget(this, widget);
+    if (hooks.onOpen != nullptr)
+        hooks.onOpen(widget);
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (C_Widget* child = LinkedChild(widget, i))
+            OpenWalkAt(child, depth + 1);
+}
+
+void C_Desktop::ReleaseApis(C_Widget* widget)
+{
+    if (widget != nullptr)
+        ReleaseApisAt(widget, 0);
+}
+
+void C_Desktop::ReleaseApisAt(C_Widget* widget, int depth)
+{
+    if (depth >= MaxTreeDepth)
+        return;
+    widget->clientTarget.window = nullptr;
+    widget->clientTarget.parent = nullptr;
+    if (widget->api != nullptr) {
+        widget->api->Stop();
+        delete widget->api;
+        widget->api = nullptr;
+    }
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (C_Widget* child = LinkedChild(widget, i))
+            ReleaseApisAt(child, depth + 1);
+}

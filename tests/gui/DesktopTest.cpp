@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DesktopTestSupport.h"
+#include "core/ErrorState.h"
+#include "gui/Form.h"
+#include "support/StreamBytes.h"
+
+namespace {
+
+using Desktop = DesktopFixture;
+
+const C_Color RedInk(1, 0, 0, 1);
+const C_Color GreenInk(0, 1, 0, 1);
+const C_Color BlueInk(0, 0, 1, 1);
+constexpr std::uint32_t RedPixel = 0xFFFF0000u;
+constexpr std::uint32_t GreenPixel = 0xFF00FF00u;
+constexpr std::uint32_t BluePixel = 0xFF0000FFu;
+
+std::vector<C_Widget*> moved;
+void RecordMoved(C_Widget* widget, const C_Rect&) { moved.push_back(widget); }
+
+} // namespace
+
+TEST_F(Desktop, InstallFillsTheDesktopsBankAndLeavesOnCloseAlone)
+{
+    C_Desktop fresh;
+    EXPECT_EQ(fresh.state, DesktopStates::Created);
+    EXPECT_FALSE(fresh.Start()); // only an installed desktop starts
+    EXPECT_EQ(fresh.state, DesktopStates::Created);
+
+    const WindowCallbackBank& bank = window->callbacks.desktop;
+    EXPECT_EQ(window->target.desktop, desktop.get());
+    EXPECT_EQ(desktop->state, DesktopStates::Running);
+    for (auto entry : {bank.OnActivate, bank.OnDeactivate, bank.OnFocus, bank.OnFocusLost,
+                       bank.OnCreate, bank.OnDestroy, bank.OnSizeLate, bank.OnSizeEarly})
+        EXPECT_NE(entry, nullptr);
+    EXPECT_NE(bank.OnKeyDown, nullptr);
+    EXPECT_NE(bank.OnKeyUp, nullptr);
+    EXPECT_NE(bank.OnButtonDown, nullptr);
+    EXPECT_NE(bank.OnMouseMove, nullptr);
+    EXPECT_NE(bank.OnButtonUp, nullptr);
+    EXPECT_NE(bank.OnTimer, nullptr);
+    EXPECT_NE(bank.OnButtonNumberUp, nullptr);
+    EXPECT_NE(bank.OnDoubleClick, nullptr);
+    EXPECT_EQ(bank.OnClose, nullptr);
+    EXPECT_FALSE(desktop->Start()); // already running
+    EXPECT_STREQ(Page()->name.c_str(), "Gui Page");
+    EXPECT_EQ(Page()->rect.anchor2, 0x11);
+}
+
+TEST_F(Desktop, NeighbourAnchorsFollowTheVisibleSiblings)
+{
+    C_Widget* first = AddBox(Page(), Place(10, 10, 40, 20, 0x00, 0x33));
+    C_Widget* second = AddBox(Page(), Place(5, 10, 30, 20, 0x08, 0x33));
+    C_Widget* hidden = AddBox(Page(), Place(0, 0, 10, 10));
+    hidden->visible = 0;
+    C_Widget* last = AddBox(Page(), Place(0, 40, -10, 60, 0x00, 0x09));
+    C_Widget* afterHidden = AddBox(Page(), Place(0, 0, 10, 10));
+    afterHidden->visible = 0;
+    desktop->OpenPage();
+    desktop->Layout();
+
+    EXPECT_EQ(first->placed.x2, 50);
+    EXPECT_EQ(second->placed.x1, 55); // 5 right of the first one's x2
+    EXPECT_EQ(second->placed.x2, 85);
+    // No visible sibling after it: the right edge of the page's client area.
+    EXPECT_EQ(last->placed.x2, Width - 10);
+    EXPECT_EQ(last->placed.y2, 60);
+}
+
+TEST_F(Desktop, AScrollContentAreaMovesItsChildrenButKeepsSizes)
+{
+    C_Widget* content = AddBox(Page(), Whole());
+    content->part = WidgetParts::ContentArea;
+    C_Widget* corners = AddBox(content, Place(0, 50, 20, 70));
+    C_Widget* sized = AddBox(content, Place(30, 50, 20, 20, 0x00, 0x33));
+    desktop->OpenPage();
+    content->scroll = C_Vector2D(0, 40);
+    desktop->Layout();
+
+    EXPECT_EQ(corners->placed.y1, 10);
+    EXPECT_EQ(corners->placed.y2, 30);
+    EXPECT_EQ(sized->placed.y1, 10);
+    EXPECT_EQ(sized->placed.y2 - sized->placed.y1, 20);
+    EXPECT_EQ(sized->rect.y1, 50); // the stored rectangle stays
+}
+
+TEST_F(Desktop, TheFirstPositionPassReportsEveryVisibleWidgetOnce)
+{
+    C_Widget* box = AddBox(Page(), Place(10, 10, 50, 40));
+    AddBox(box, Place(1, 1, 5, 5));
+    AddBox(Page(), Place(0, 0, 5, 5))->visible = 0;
+    moved.clear();
+    desktop->hooks.onMoved = RecordMoved;
+    desktop->OpenPage();
+    EXPECT_EQ(moved.size(), 3u); // the page, the box and its child
+
+    moved.clear();
+    Frame();
+    Frame();
+    Frame();
+    moved.clear();
+    desktop->PositionPass(Page());
+    EXPECT_TRUE(moved.empty()); // nothing moved since
+    box->rect.x1 = 12;
+    Frame();
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved.front(), box);
+}
+
+TEST_F(Desktop, APagedWidgetLaysOutItsContentWithThePagesContentRect)
+{
+    C_Widget* paged = AddBox(Page(), Whole());
+    C_Widget* content = AddBox(paged, Place(0, 0, 1, 1));
+    C_Widget* otherPage = AddBox(paged, Whole());
+    C_Widget* shownPage = AddBox(paged, Whole());
+    shownPage->contentRect = Place(5, 6, -5, -6, 0x00, 0x11);
+    paged->pageIndex = 1;
+    desktop->OpenPage();
+    desktop->Layout();
+
+    EXPECT_EQ(otherPage->api, nullptr);
+    ASSERT_NE(shownPage->api, nullptr);
+    ASSERT_NE(content->api, nullptr);
+    EXPECT_EQ(content->working.x1, 5);
+    EXPECT_EQ(content->placed.x1, 5);
+    EXPECT_EQ(content->placed.y1, 6);
+    EXPECT_EQ(content->placed.x2, Width - 5);
+    EXPECT_EQ(content->placed.y2, Height - 6);
+}
+
+// Decal choice by state: slot 3 empty falls back to 0; an inactive widget
+// in state 0 shows slot 1 when it has one; a selected widget its decal's
+// selected list.
+TEST_F(Desktop, PaintingChoosesTheDecalOfTheState)
+{
+    C_Widget* widget = AddBox(Page(), Place(10, 10, 60, 40));
+    AddFill(widget, 0, RedInk);
+    AddFill(widget, 0, BlueInk, true);
+    desktop->OpenPage();
+    Page()->activeChild = widget; // active: not drawn inactive
+    Frame();
+    EXPECT_EQ(Pixel(30, 20), RedPixel);
+
+    widget->state = WidgetStates::Pressed; // slot 3 is empty
+    Frame();
+    EXPECT_EQ(Pixel(30, 20), RedPixel);
+
+    widget->state = WidgetStates::Normal;
+    Page()->activeChild = nullptr; // now inactive, without an inactive look
+    Frame();
+    EXPECT_EQ(widget->inactive, 1);
+    EXPECT_EQ(Pixel(30, 20), RedPixel);
+    AddFill(widget, WidgetStates::Inactive, GreenInk);
+    Frame();
+    EXPECT_EQ(Pixel(30, 20), GreenPixel);
+
+    Page()->activeChild = widget;
+    widget->selected = 1;
+    Frame();
+    EXPECT_EQ(Pixel(30, 20), BluePixel);
+}
+
+TEST_F(Desktop, HiddenWidgetsAndMinimisedFormContentAreNotDrawn)
+{
+    C_Widget* hidden = AddBox(Page(), Place(0, 0, 50, 50));
+    AddFill(hidden, 0, RedInk);
+    C_Widget* inside = AddBox(hidden, Whole());
+    AddFill(inside, 0, RedInk);
+    hidden->visible = 0;
+
+    auto* form = AddBox<C_Form>(Page(), Place(100, 10, 190, 100));
+    C_Widget* content = AddBox(form, Whole());
+    AddFill(content, 0, BlueInk);
+    for (std::uint16_t part : {4, 5, 6, 7}) {
+        C_Widget* page = AddBox(form, Place(0, 0, 0, 20, 0x00, 0x01));
+        page->part = part;
+        AddFill(page, 0, part == 5 ? GreenInk : RedInk);
+    }
+    desktop->OpenPage();
+    form->formState = FormStates::Minimised;
+    form->SelectStatePage();
+    Frame();
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(Pixel(x, y), 0xFF000000u) << x << ", " << y;
+    EXPECT_EQ(form->pageIndex, 1);
+    EXPECT_EQ(Pixel(150, 15), GreenPixel);
+    EXPECT_EQ(Pixel(150, 50), 0xFF000000u); // no content below the page
+}
+
+TEST_F(Desktop, DamagedTreesNeitherHangNorOverflow)
+{
+    // A cycle: the box is its own grandchild.
+    C_Widget* box = AddBox(Page(), Place(0, 0, 50, 50));
+    AddZone(box, ZoneActions::Button);
+    C_Widget* inner = AddBox(box, Whole());
+    inner->children = new C_Collection();
+    inner->children->Insert(0, box);
+    // A widget listed twice.
+    C_Widget* twice = AddBox(Page(), Place(60, 0, 80, 20));
+    Page()->children->Insert(Page()->children->count, twice);
+    // A chain far deeper than the walks go.
+    C_Widget* chain = AddBox(Page(), Place(100, 0, 150, 50));
+    C_Widget* end = chain;
+    for (int i = 0; i < 10 * C_Desktop::MaxTreeDepth; ++i)
+        end = AddBox(end, Whole());
+
+    EXPECT_TRUE(desktop->OpenPage());
+    Frame();
+    Move(10, 10);
+    Press(10, 10);
+    Release(10, 10);
+    EXPECT_EQ(desktop->captured, box);
+    EXPECT_EQ(box->parent, Page());
+    EXPECT_EQ(end->api, nullptr); // never laid out
+    EXPECT_TRUE(desktop->ClosePage());
+
+    inner->children->RemoveAt(0); // the tree owns each widget once again
+    Page()->children->RemoveAt(2); // the second entry of the widget listed twice
+}
+
+TEST(DesktopFile, SavesAndLoadsItsThreeCollections)
+{
+    C_Desktop saved;
+    saved.graphics = new C_Collection();
+    saved.graphics->Insert(0, new C_String("image"));
+    std::vector<std::uint8_t> bytes = SavedBytes(saved);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 126);
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, 100);
+
+    C_Desktop loaded;
+    loaded.state = DesktopStates::Running;
+    C_Stream* stream = CreateMemoryReader(bytes.data(), std::uint32_t(bytes.size()));
+    EXPECT_TRUE(loaded.Load(stream, 0));
+    EXPECT_EQ(stream->position, bytes.size());
+    ReleaseStream(stream);
+    EXPECT_EQ(loaded.state, DesktopStates::Created);
+    ASSERT_NE(loaded.graphics, nullptr);
+    ASSERT_EQ(loaded.graphics->count, 1u);
+    EXPECT_STREQ(static_cast<C_String*>(loaded.graphics->At(0))->c_str(), "image");
+    ASSERT_NE(loaded.extraList1, nullptr);
+    EXPECT_EQ(loaded.extraList1->count, 0u);
+    delete loaded.extraList1; // the desktop never releases its extra lists
+    delete loaded.extraList2;
+
+    bytes[0] = 109;
+    C_Desktop wrong;
+    stream = CreateMemoryReader(bytes.data(), std::uint32_t(bytes.size()));
+    EXPECT_FALSE(wrong.Load(stream, 0));
+    ReleaseStream(stream);
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+}
