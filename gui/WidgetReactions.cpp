@@ -80,10 +80,10 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
     C_Widget* area = box.FindChild(WidgetTypes::Plain, WidgetParts::TextArea);
     if (area == nullptr)
         return;
-    // FIXME: measuring runs the desktop's hit-test walk with the area as its
-    // edit widget (text command 6), which the desktop installs as
-    // measureText. Until a desktop is installed the update works on the
-    // sizes the last paint of the text layer left.
+    // Measuring runs the desktop's hit-test walk with the area as its edit
+    // widget (text command 6), which the desktop installs as measureText;
+    // without a desktop the update works on the sizes the last paint of the
+    // text layer left.
     if (TextMeasureHook measure = GetDesktopLink().measureText) {
         area->command = TextCommands::Measure;
         measure(desktop, area);

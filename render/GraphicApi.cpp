@@ -19,6 +19,28 @@
 
 namespace {
 
+// A child API hands every draw to its root with its own viewport and clip
+// set for that draw and reset after it, so the root's rectangles come and
+// go on every GUI draw. A reset keeps the rectangle as a spare that the
+// next set fills in place: no allocation per draw.
+void KeepAsSpare(C_Rect*& rect, C_Rect*& spare)
+{
+    if (rect == nullptr)
+        return;
+    delete spare;
+    spare = rect;
+    rect = nullptr;
+}
+
+void TakeCopy(C_Rect*& rect, C_Rect*& spare, const C_Rect& value)
+{
+    if (rect == nullptr) {
+        rect = spare != nullptr ? spare : new C_Rect();
+        spare = nullptr;
+    }
+    *rect = value;
+}
+
 bool PrepareThroughOwner(C_Surface* surface, std::uint32_t selector)
 {
     return surface != nullptr && surface->owner != nullptr &&
@@ -114,6 +136,8 @@ C_GraphicApi::~C_GraphicApi()
     DeleteSurfaces();
     delete viewport;
     delete clip;
+    delete spareViewport;
+    delete spareClip;
 }
 
 void C_GraphicApi::Start()
@@ -218,34 +242,28 @@ void C_GraphicApi::SetPlacement(std::uint8_t newWindowAnchor, std::uint8_t newIm
 
 void C_GraphicApi::ResetClip()
 {
-    delete clip;
-    clip = nullptr;
+    KeepAsSpare(clip, spareClip);
     if (state == ApiStates::InFrame)
         ComputeEffectiveClip();
 }
 
 void C_GraphicApi::SetClip(const C_Rect& rect)
 {
-    auto* copy = new C_Rect(rect);
-    delete clip;
-    clip = copy;
+    TakeCopy(clip, spareClip, rect);
     if (state == ApiStates::InFrame)
         ComputeEffectiveClip();
 }
 
 void C_GraphicApi::ResetViewport()
 {
-    delete viewport;
-    viewport = nullptr;
+    KeepAsSpare(viewport, spareViewport);
     if (state == ApiStates::InFrame)
         ComputeEffectiveViewport();
 }
 
 void C_GraphicApi::SetViewport(const C_Rect& rect)
 {
-    auto* copy = new C_Rect(rect);
-    delete viewport;
-    viewport = copy;
+    TakeCopy(viewport, spareViewport, rect);
     if (state == ApiStates::InFrame)
         ComputeEffectiveViewport();
 }

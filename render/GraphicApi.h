@@ -152,6 +152,9 @@ public:
     C_Rect effectiveClip;
     C_Rect* clip = nullptr;
     C_Rect* viewport = nullptr;
+    // The last rectangles reset, kept for the next set to fill in place.
+    C_Rect* spareClip = nullptr;
+    C_Rect* spareViewport = nullptr;
     // The own surface while RedirectSurface has another one in force.
     C_Surface* savedSurface = nullptr;
 
