@@ -9,7 +9,7 @@ BUILD    := build
 ASAN     := build-asan
 JOBS     := $(shell nproc)
 
-.PHONY: run test setup build build-asan bench clean
+.PHONY: run gallery gallery-goldens test setup build build-asan bench clean
 
 run: build
 	@if [ -x $(BUILD)/demo/velmora_demo ]; then \
@@ -17,6 +17,16 @@ run: build
 	else \
 	    echo "Built the framework; the demo program is not part of the tree yet."; \
 	fi
+
+# The widget gallery runs from the folder where the build writes the data files.
+gallery: build
+	cd $(BUILD)/demo && ../gallery/velmora_gallery
+
+# Renders the gallery's scenes again as its golden images, with the
+# checksum of the data files they were made with (see the README).
+gallery-goldens: build
+	cd $(BUILD)/tests/gallery && VELMORA_GALLERY_REGENERATE=1 ./velmora_gallery_tests \
+	    --gtest_filter='Scenes/GalleryGolden.*'
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

@@ -10,6 +10,7 @@
 #include "gui/Desktop.h"
 #include "gui/DesktopTree.h"
 #include "gui/Form.h"
+#include "gui/TextBox.h"
 #include "gui/Widget.h"
 #include "gui/WidgetReactions.h"
 #include "render/GraphicApi.h"
@@ -273,6 +274,10 @@ void C_Desktop::PositionPassAt(C_Widget* widget, int depth)
     if (now.x1 != before.x1 || now.y1 != before.y1 || now.x2 != before.x2 || now.y2 != before.y2) {
         UpdateWidget(this, widget);
         NotifyMoved(widget, widget->reported);
+    } else if (widget->type == WidgetTypes::TextBox) {
+        // A text box that could not measure its text yet fits its bars now.
+        if (auto* box = dynamic_cast<C_TextBox*>(widget); box != nullptr && box->fitPending)
+            UpdateWidget(this, widget);
     }
     widget->reported = now;
     for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)

@@ -33,4 +33,9 @@ public:
     std::uint8_t syncScrollBars = 0; // 1: UpdateWidget keeps the bars in step
     std::uint8_t extra1 = 0;
     std::uint8_t extra2 = 0;
+    // Run time, never stored or copied: 1 while the last update could not
+    // measure the text area (no frame to measure in yet, as at the open
+    // walk before the window's graphics API has started); the position
+    // pass then updates the box again.
+    std::uint8_t fitPending = 0;
 };

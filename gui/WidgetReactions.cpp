@@ -75,29 +75,14 @@ void ClampToText(C_ScrollBar& bar, float& origin)
     }
 }
 
-void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
+// Sets the bars' ranges from the text layer's last measure and shows,
+// hides and makes room for them.
+void FitTextBars(C_Widget* area, C_Layer_Text* text, C_ScrollBar* across, C_ScrollBar* down)
 {
-    C_Widget* area = box.FindChild(WidgetTypes::Plain, WidgetParts::TextArea);
-    if (area == nullptr)
-        return;
-    // Measuring runs the desktop's hit-test walk with the area as its edit
-    // widget (text command 6), which the desktop installs as measureText;
-    // without a desktop the update works on the sizes the last paint of the
-    // text layer left.
-    if (TextMeasureHook measure = GetDesktopLink().measureText) {
-        area->command = TextCommands::Measure;
-        measure(desktop, area);
-    }
-    C_Layer_Text* text = TextLayerOf(area);
-    if (text == nullptr)
-        return;
     const float size = text->fontType.size;
     const TextLayout& layout = text->layout;
     const float boxWidth = float(layout.boxSize.width);
     const float boxHeight = float(layout.boxSize.height);
-    C_ScrollBar* across =
-        FindBar(&box, WidgetTypes::HorizontalScrollBar, WidgetParts::TextHorizontalBar);
-    C_ScrollBar* down = FindBar(&box, WidgetTypes::VerticalScrollBar, WidgetParts::TextVerticalBar);
     if (across != nullptr) {
         across->value = -text->origin.x;
         across->minimum = 0;
@@ -141,6 +126,53 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
             down->value = 0;
             text->origin.y = 0;
         }
+    }
+}
+
+// Measuring a text box and fitting its bars again when the fit changed the
+// room the bars take: the first measure saw the text area with the old
+// room, and a bar shown for a box that has since grown would stay.
+constexpr int TextBoxFitRounds = 3;
+
+void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
+{
+    C_Widget* area = box.FindChild(WidgetTypes::Plain, WidgetParts::TextArea);
+    if (area == nullptr)
+        return;
+    C_ScrollBar* across =
+        FindBar(&box, WidgetTypes::HorizontalScrollBar, WidgetParts::TextHorizontalBar);
+    C_ScrollBar* down = FindBar(&box, WidgetTypes::VerticalScrollBar, WidgetParts::TextVerticalBar);
+    const TextMeasureHook measure = GetDesktopLink().measureText;
+    for (int round = 0; round < TextBoxFitRounds; ++round) {
+        // Measuring runs the desktop's hit-test walk with the area as its
+        // edit widget (text command 6), which the desktop installs as
+        // measureText; without a desktop the update works on the sizes the
+        // last paint of the text layer left.
+        if (measure != nullptr) {
+            area->command = TextCommands::Measure;
+            measure(desktop, area);
+        }
+        C_Layer_Text* text = TextLayerOf(area);
+        if (text == nullptr)
+            return;
+        // A measure that found no box (nothing could be measured yet) has
+        // nothing to fit the bars to, and fitting them to a box of 0 x 0
+        // would show both and take their room for good: the box waits for
+        // the next position pass.
+        box.fitPending = measure != nullptr && text->layout.boxSize.width <= 0 &&
+                text->layout.boxSize.height <= 0
+            ? 1
+            : 0;
+        if (box.fitPending == 1)
+            return;
+        const float roomAcross = area->rect.x2, roomDown = area->rect.y2;
+        FitTextBars(area, text, across, down);
+        if (measure == nullptr || (area->rect.x2 == roomAcross && area->rect.y2 == roomDown))
+            break;
+        // The area as the next layout will place it, so that the next
+        // measure sees the new room.
+        area->working.x2 = area->rect.x2;
+        area->working.y2 = area->rect.y2;
     }
     UpdateWidget(desktop, across);
     UpdateWidget(desktop, down);

@@ -157,3 +157,99 @@ TEST_F(DesktopText, KeysDoNothingWithoutAFocusWidget)
     Type("x");
     EXPECT_EQ(Caption(), "");
 }
+
+namespace {
+
+// Text boxes cloned from the built template with their own captions, for
+// the fit of their scroll bars.
+class TextBoxBars : public DesktopFixture {
+protected:
+    C_TextBox* AddTextBox(const C_Rect& rect, const char* caption, bool multiLine)
+    {
+        UseBuiltFonts();
+        if (boxTemplate == nullptr)
+            boxTemplate = LoadTemplate<C_TextBox>("widgets/textbox.wgt");
+        C_TextBox* box = AddClone(Page(), *boxTemplate, rect);
+        box->SetCaption(caption);
+        C_Layer_Text* text = TextOf(box);
+        EXPECT_NE(text, nullptr);
+        if (text != nullptr) {
+            text->format.align = TextAlign::SingleLine;
+            text->multiLine = multiLine ? 1 : 0;
+        }
+        return box;
+    }
+    static C_Widget* Area(C_TextBox* box)
+    {
+        return box->FindChild(WidgetTypes::Plain, WidgetParts::TextArea);
+    }
+    static C_Layer_Text* TextOf(C_TextBox* box)
+    {
+        C_Widget* area = Area(box);
+        return area != nullptr ? dynamic_cast<C_Layer_Text*>(area->decals[0]->layers->At(0))
+                               : nullptr;
+    }
+    static C_Widget* Bar(C_TextBox* box, std::uint16_t type, std::uint16_t part)
+    {
+        return box->FindChild(type, part);
+    }
+    // Which bars show, and the room the text area leaves them.
+    static void ExpectBars(C_TextBox* box, bool across, bool down, const char* what)
+    {
+        C_Widget* h = Bar(box, WidgetTypes::HorizontalScrollBar, WidgetParts::TextHorizontalBar);
+        C_Widget* v = Bar(box, WidgetTypes::VerticalScrollBar, WidgetParts::TextVerticalBar);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(h->visible, across ? 1 : 0) << what;
+        EXPECT_EQ(v->visible, down ? 1 : 0) << what;
+        EXPECT_EQ(Area(box)->rect.y2, across ? -16.0f : 0.0f) << what;
+        EXPECT_EQ(Area(box)->rect.x2, down ? -16.0f : 0.0f) << what;
+        EXPECT_EQ(box->fitPending, 0) << what;
+    }
+
+    std::unique_ptr<C_TextBox> boxTemplate;
+};
+
+} // namespace
+
+// At start-up the page is opened before the window's graphics API starts:
+// the open walk cannot measure any text. The boxes must not keep the bars
+// a 0 x 0 measure would give them; the first frame fits them.
+TEST_F(TextBoxBars, BoxesOpenedBeforeTheWindowDrawsFitTheirBarsOnTheFirstFrame)
+{
+    C_TextBox* fits = AddTextBox(Place(10, 10, 160, 40, 0x00, 0x33), "short", false);
+    C_TextBox* overflows =
+        AddTextBox(Place(10, 60, 120, 60, 0x00, 0x33),
+                   "a first line much wider than the box is\n2\n3\n4\n5\n6\n7\n8", true);
+    api->Stop();
+    desktop->OpenPage();
+    EXPECT_EQ(fits->fitPending, 1) << "nothing could be measured yet";
+    api->Start();
+    Frame();
+    ExpectBars(fits, false, false, "a short line");
+    ExpectBars(overflows, true, true, "long lines, more than fit");
+    Frame();
+    ExpectBars(fits, false, false, "a short line, second frame");
+}
+
+// A fit that takes back the room of one bar measures again, so a bar that
+// only the smaller box needed goes too.
+TEST_F(TextBoxBars, BarsShownForASmallerBoxGoWhenTheTextFits)
+{
+    C_TextBox* box = AddTextBox(Place(10, 10, 160, 36, 0x00, 0x33), "short", false);
+    desktop->OpenPage();
+    Frame();
+    ExpectBars(box, false, false, "after the first frame");
+    // Both bars shown, as an earlier, longer text left them: the text area
+    // is then lower than one line.
+    for (std::uint16_t type : {WidgetTypes::HorizontalScrollBar, WidgetTypes::VerticalScrollBar})
+        Bar(box, type,
+            type == WidgetTypes::HorizontalScrollBar ? WidgetParts::TextHorizontalBar
+                                                     : WidgetParts::TextVerticalBar)
+            ->visible = 1;
+    Area(box)->rect.x2 = -16;
+    Area(box)->rect.y2 = -16;
+    Frame();
+    UpdateWidget(desktop.get(), box);
+    ExpectBars(box, false, false, "after one update");
+}

@@ -25,14 +25,13 @@
 
 #include "demo/AppMain.h"
 #include "demo/DemoState.h"
-#include "image/Image.h"
 #include "platform/Backend.h"
 #include "platform/Thread.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
 #include "tools/common/InputScript.h"
-#include "tools/common/PngFile.h"
+#include "tools/common/ScriptedClock.h"
 
 namespace {
 
@@ -119,20 +118,11 @@ bool ParseOptions(int argc, char** argv, CaptureOptions& options, std::string& p
     return true;
 }
 
-// The presented client area of the window, written as a PNG.
+// The presented client area of the window, written as DIR/frame-PASS.png.
 bool WriteFrame(MemoryBackend& backend, int pass, const std::string& directory)
 {
-    std::int32_t width = 0, height = 0;
-    const std::uint32_t* pixels =
-        backend.ClientPixels(Demo.mainWindow->platform.window, &width, &height);
-    if (pixels == nullptr)
-        return false;
-    // 0x00RRGGBB words read as PixelFormat 24 with the alpha byte unused.
-    C_Image frame;
-    WrapImageMemory(&frame, width, width * 4, height, PixelFormats::Argb8888, PixelFormats::None,
-                    const_cast<std::uint32_t*>(pixels));
     std::string path = directory + "/frame-" + std::to_string(pass) + ".png";
-    bool written = WritePng(frame, path.c_str());
+    bool written = WriteClientFrame(backend, Demo.mainWindow, path);
     if (written)
         std::printf("\n[capture] pass %d written to %s", pass, path.c_str());
     return written;
@@ -154,10 +144,7 @@ int main(int argc, char** argv)
     auto owned = std::make_unique<MemoryBackend>();
     MemoryBackend& backend = *owned;
     InstallBackend(std::move(owned));
-    // A counter frequency that 60 divides, so that one pass is a whole
-    // number of ticks and its measured duration exactly 1/60 s.
-    constexpr std::int64_t TicksPerPass = 100000;
-    backend.SetCounterFrequency(60 * TicksPerPass);
+    ScriptedClock clock(backend);
 
     bool failed = false;
     FrameLoopHooks hooks;
@@ -168,10 +155,10 @@ int main(int argc, char** argv)
     };
     hooks.elapsedTime = [&](int pass) {
         auto capture = options.captures.find(pass);
-        return capture != options.captures.end() ? capture->second : pass / 60.0;
+        return capture != options.captures.end() ? capture->second : ScriptedClock::PassTime(pass);
     };
     hooks.afterFrame = [&](int pass) {
-        backend.AdvanceTicks(TicksPerPass); // the scripted clock moves on by one 60 Hz frame
+        clock.EndPass();
         if (options.captures.count(pass) && !WriteFrame(backend, pass, options.outputDirectory))
             failed = true;
         if (pass + 1 == options.frames)

@@ -108,7 +108,8 @@ InputScript::Parse InputScript::AddOption(const std::string& option, const char*
         option == "--move" || option == "--press" || option == "--release" || option == "--click";
     const bool keys = option == "--key" || option == "--key-down" || option == "--key-up";
     const bool text = option == "--type";
-    if (!pointer && !keys && !text)
+    const bool resize = option == "--resize";
+    if (!pointer && !keys && !text && !resize)
         return Parse::NotMine;
     int pass = 0;
     const char* rest = nullptr;
@@ -116,13 +117,15 @@ InputScript::Parse InputScript::AddOption(const std::string& option, const char*
     if (taken)
         taken = pointer ? AddPointer(option, pass, rest)
             : keys      ? AddKeys(option, pass, rest)
+            : resize    ? AddResize(pass, rest)
                         : AddText(pass, rest);
     if (taken)
         return Parse::Taken;
     problem = option +
-        (pointer    ? " takes PASS=X,Y (and ,left ,middle or ,right for a button)"
-             : keys ? " takes PASS=KEY (a key name, a letter or a virtual-key number)"
-                    : " takes PASS=TEXT of characters the keyboard can type");
+        (pointer      ? " takes PASS=X,Y (and ,left ,middle or ,right for a button)"
+             : keys   ? " takes PASS=KEY (a key name, a letter or a virtual-key number)"
+             : resize ? " takes PASS=WIDTH,HEIGHT of the client area, both positive"
+                      : " takes PASS=TEXT of characters the keyboard can type");
     return Parse::Bad;
 }
 
@@ -136,7 +139,9 @@ const char* InputScript::Usage()
            "                             back, delete, space, left, right, up, down, home,\n"
            "                             end, shift, a letter, or a virtual-key number)\n"
            "  --key-down PASS=KEY, --key-up PASS=KEY\n"
-           "  --type PASS=TEXT           each character typed (with Shift where needed)\n";
+           "  --type PASS=TEXT           each character typed (with Shift where needed)\n"
+           "  --resize PASS=W,H          the user drags the window's frame until its\n"
+           "                             client area is W x H\n";
 }
 
 bool InputScript::AddPointer(const std::string& option, int pass, const char* text)
@@ -185,6 +190,18 @@ bool InputScript::AddKeys(const std::string& option, int pass, const char* text)
     return true;
 }
 
+bool InputScript::AddResize(int pass, const char* text)
+{
+    Event event;
+    event.pass = pass;
+    event.kind = Kind::Resize;
+    if (!ParseInt(text, event.x) || *text++ != ',' || !ParseInt(text, event.y) || *text != '\0' ||
+        event.x <= 0 || event.y <= 0)
+        return false;
+    events_.push_back(event);
+    return true;
+}
+
 bool InputScript::AddText(int pass, const char* text)
 {
     std::vector<Event> typed;
@@ -225,6 +242,7 @@ void InputScript::Deliver(MemoryBackend& backend, WindowHandle window, int pass)
             backend.InjectButton(window, event.button, event.down, event.x, event.y);
             break;
         case Kind::Key: backend.InjectKey(event.virtualKey, event.down); break;
+        case Kind::Resize: backend.InjectResize(window, event.x, event.y); break;
         }
     }
 }

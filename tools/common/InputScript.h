@@ -32,12 +32,12 @@ public:
     bool Empty() const { return events_.empty(); }
 
 private:
-    enum class Kind { Move, Button, Key };
+    enum class Kind { Move, Button, Key, Resize };
     struct Event {
         int pass = 0;
         Kind kind = Kind::Move;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
+        std::int32_t x = 0; // a resize: the client width
+        std::int32_t y = 0; // and height
         std::int32_t button = 1; // 1 left, 2 middle, 3 right
         std::int32_t virtualKey = 0;
         bool down = false;
@@ -46,6 +46,7 @@ private:
     bool AddPointer(const std::string& option, int pass, const char* text);
     bool AddKeys(const std::string& option, int pass, const char* text);
     bool AddText(int pass, const char* text);
+    bool AddResize(int pass, const char* text);
 
     std::vector<Event> events_;
 };

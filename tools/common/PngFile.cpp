@@ -78,3 +78,51 @@ bool WritePng(const C_Image& image, const char* path)
         std::fprintf(stderr, "%s: writing the PNG failed\n", path);
     return written;
 }
+
+bool ReadPng(const char* path, RgbPicture& picture)
+{
+    picture = RgbPicture();
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path) == 0) {
+        std::fprintf(stderr, "%s: cannot be read as PNG: %s\n", path, image.message);
+        return false;
+    }
+    if (std::int64_t(image.width) * image.height > MaxPngPixels || image.width == 0 ||
+        image.height == 0) {
+        std::fprintf(stderr, "%s: %u x %u pixels is not a size this reader takes\n", path,
+                     image.width, image.height);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) {
+        std::fprintf(stderr, "%s: reading the PNG failed: %s\n", path, image.message);
+        png_image_free(&image);
+        return false;
+    }
+    picture.width = std::int32_t(image.width);
+    picture.height = std::int32_t(image.height);
+    picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = std::uint32_t(bytes[3 * i]) << 16 |
+            std::uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+    return true;
+}
+
+bool WritePng(const RgbPicture& picture, const char* path)
+{
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != std::size_t(picture.width) * std::size_t(picture.height)) {
+        std::fprintf(stderr, "%s: the picture has no pixels\n", path);
+        return false;
+    }
+    // The words read as PixelFormat 24 with the alpha byte unused.
+    C_Image image;
+    WrapImageMemory(&image, picture.width, picture.width * 4, picture.height,
+                    PixelFormats::Argb8888, PixelFormats::None,
+                    const_cast<std::uint32_t*>(picture.pixels.data()));
+    return WritePng(image, path);
+}
