@@ -56,11 +56,23 @@ build-asan: setup
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 
+# Every benchmark program, five interleaved repetitions of each case; the
+# JSON reports become bench/RESULTS.md. BENCH_RUN is put before each
+# program, e.g. make bench BENCH_RUN="taskset -c 3" to pin the runs to a core.
+BENCH_RUN   ?=
+BENCH_FLAGS := --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+               --benchmark_enable_random_interleaving=true
+RESULTS     := $(BUILD)/bench-results
+
 bench: build
+	@mkdir -p $(RESULTS) && rm -f $(RESULTS)/*.json
 	@for b in $$(find $(BUILD)/bench -type f -name 'velmora_*_bench' | sort); do \
 	    echo "== $$b"; \
-	    $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
+	    $(BENCH_RUN) $$b $(BENCH_FLAGS) --benchmark_out=$(RESULTS)/$$(basename $$b).json \
+	        --benchmark_out_format=json || exit 1; \
 	done
+	@compiler=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' $(BUILD)/CMakeCache.txt); \
+	bench/results_table.sh bench/RESULTS.md "$$($$compiler --version | head -n1)" $(RESULTS)/*.json
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

@@ -103,17 +103,6 @@ void IntegerLight(C_Vector3D light, int out[3])
     out[2] = int(256 * light.z);
 }
 
-// Channels of up to 8 bits, and lights of unit vectors scaled by 256,
-// take the vectorised row routine.
-bool FitsNarrowRows(const PixelFormatInfo& info, const LightVectors& lights)
-{
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(lights.light1[i]) > 256 || std::abs(lights.light2[i]) > 256)
-            return false;
-    return info.bits[RedChannel] <= 8 && info.bits[GreenChannel] <= 8 &&
-        info.bits[BlueChannel] <= 8;
-}
-
 } // namespace
 
 void BuildHeightMap(C_Image* heightImage)
@@ -171,10 +160,14 @@ void Relight(const C_Image* normalImage, C_Image* litImage, double elapsedTime)
         !DescribeImage(litImage, &litInfo) || normalInfo.bitsPerPixel != 32)
         return;
     LightVectors lights = LightsAt(elapsedTime);
-    // Chosen once per call; either way every pixel is pure integer work.
-    auto lightRow = FitsNarrowRows(normalInfo, lights) ? LightRowNarrow : LightRowPlain;
-    for (int y = 0; y < normalImage->height; ++y)
-        lightRow(reinterpret_cast<const std::uint32_t*>(RowOf(normalImage, y)),
-                 reinterpret_cast<std::uint32_t*>(RowOf(litImage, y)), normalImage->width, lights,
-                 normalInfo);
+    // Chosen once per call; every routine gives the same pixels.
+    const LightRows lightRows = ChooseLightRows(normalInfo, lights);
+    MapRows rows;
+    rows.normals = normalImage->pixels;
+    rows.normalPitch = normalImage->pitch;
+    rows.lit = litImage->pixels;
+    rows.litPitch = litImage->pitch;
+    rows.width = normalImage->width;
+    rows.height = normalImage->height;
+    lightRows(rows, lights, normalInfo);
 }

@@ -1,12 +1,31 @@
 #include "demo/RelightRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "demo/BumpMap.h"
 #include "image/PixelFormat.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(VELMORA_WIDE_LIGHT_ROWS)
+// Looked up when the library starts, before the compiler's own start-up
+// code may have looked.
+bool UseAvx2LightRows = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool UseAvx512LightRows = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}();
+#else
+bool UseAvx2LightRows = false;
+bool UseAvx512LightRows = false;
+
+LightRows SelectLightRowsWide(const PixelFormatInfo&, bool) { return nullptr; }
 #endif
 
 namespace {
@@ -73,21 +92,34 @@ inline __m128i Intensity16(__m128i cx, __m128i cy, __m128i cz, const Light16& l)
 }
 #endif
 
-} // namespace
-
-void LightRowPlain(const std::uint32_t* in, std::uint32_t* out, int width,
-                   const LightVectors& lights, const PixelFormatInfo& info)
+// Channels of up to 8 bits, and lights of unit vectors scaled by 256,
+// take the vectorised row routines.
+bool FitsNarrowRows(const PixelFormatInfo& info, const LightVectors& lights)
 {
-    ChannelLayout layout = LayoutOf(info);
-    for (int x = 0; x < width; ++x)
-        out[x] = LightPixel(in[x], layout, lights);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(lights.light1[i]) > 256 || std::abs(lights.light2[i]) > 256)
+            return false;
+    return info.bits[RedChannel] <= 8 && info.bits[GreenChannel] <= 8 &&
+        info.bits[BlueChannel] <= 8;
 }
 
-void LightRowNarrow(const std::uint32_t* in, std::uint32_t* out, int width,
-                    const LightVectors& lights, const PixelFormatInfo& info)
+} // namespace
+
+void LightRowsPlain(const MapRows& rows, const LightVectors& lights, const PixelFormatInfo& info)
 {
-    ChannelLayout layout = LayoutOf(info);
-    int x = 0;
+    const ChannelLayout layout = LayoutOf(info);
+    for (int y = 0; y < rows.height; ++y) {
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(rows.normals + y * rows.normalPitch);
+        auto* out = reinterpret_cast<std::uint32_t*>(rows.lit + y * rows.litPitch);
+        for (int x = 0; x < rows.width; ++x)
+            out[x] = LightPixel(in[x], layout, lights);
+    }
+}
+
+void LightRowsNarrow(const MapRows& rows, const LightVectors& lights, const PixelFormatInfo& info)
+{
+    const ChannelLayout layout = LayoutOf(info);
 #if defined(__SSE2__)
     // Light vectors come from unit vectors scaled by 256: |l| <= 256.
     const Light16 light1 = Light16Of(lights.light1);
@@ -99,25 +131,45 @@ void LightRowNarrow(const std::uint32_t* in, std::uint32_t* out, int width,
     const __m128i gm = _mm_set1_epi32(int(layout.greenMask >> layout.greenShift));
     const __m128i bm = _mm_set1_epi32(int(layout.blueMask >> layout.blueShift));
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 8 <= width; x += 8) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
-        __m128i cx = Channel16(a, b, rs, rm);
-        __m128i cy = Channel16(a, b, gs, gm);
-        __m128i cz = Channel16(a, b, bs, bm);
-        __m128i i1 = Intensity16(cx, cy, cz, light1);
-        __m128i i2 = Intensity16(cx, cy, cz, light2);
-        __m128i i3 = _mm_srli_epi16(i2, 6);
-        __m128i low = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_unpacklo_epi16(i3, zero), bs),
-                                                _mm_sll_epi32(_mm_unpacklo_epi16(i2, zero), gs)),
-                                   _mm_sll_epi32(_mm_unpacklo_epi16(i1, zero), rs));
-        __m128i high = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_unpackhi_epi16(i3, zero), bs),
-                                                 _mm_sll_epi32(_mm_unpackhi_epi16(i2, zero), gs)),
-                                    _mm_sll_epi32(_mm_unpackhi_epi16(i1, zero), rs));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), high);
-    }
 #endif
-    for (; x < width; ++x)
-        out[x] = LightPixel(in[x], layout, lights);
+    for (int y = 0; y < rows.height; ++y) {
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(rows.normals + y * rows.normalPitch);
+        auto* out = reinterpret_cast<std::uint32_t*>(rows.lit + y * rows.litPitch);
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 8 <= rows.width; x += 8) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
+            __m128i cx = Channel16(a, b, rs, rm);
+            __m128i cy = Channel16(a, b, gs, gm);
+            __m128i cz = Channel16(a, b, bs, bm);
+            __m128i i1 = Intensity16(cx, cy, cz, light1);
+            __m128i i2 = Intensity16(cx, cy, cz, light2);
+            __m128i i3 = _mm_srli_epi16(i2, 6);
+            __m128i low =
+                _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_unpacklo_epi16(i3, zero), bs),
+                                          _mm_sll_epi32(_mm_unpacklo_epi16(i2, zero), gs)),
+                             _mm_sll_epi32(_mm_unpacklo_epi16(i1, zero), rs));
+            __m128i high =
+                _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_unpackhi_epi16(i3, zero), bs),
+                                          _mm_sll_epi32(_mm_unpackhi_epi16(i2, zero), gs)),
+                             _mm_sll_epi32(_mm_unpackhi_epi16(i1, zero), rs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), high);
+        }
+#endif
+        for (; x < rows.width; ++x)
+            out[x] = LightPixel(in[x], layout, lights);
+    }
+}
+
+LightRows ChooseLightRows(const PixelFormatInfo& info, const LightVectors& lights)
+{
+    if (!FitsNarrowRows(info, lights))
+        return LightRowsPlain;
+    if (UseAvx2LightRows)
+        if (LightRows wide = SelectLightRowsWide(info, UseAvx512LightRows))
+            return wide;
+    return LightRowsNarrow;
 }

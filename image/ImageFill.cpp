@@ -5,6 +5,7 @@
 
 #include "core/ErrorState.h"
 #include "core/ValueTypes.h"
+#include "image/FillRuns.h"
 #include "image/Image.h"
 
 namespace {
@@ -33,49 +34,6 @@ std::uint32_t ScaleToBits(float component, int n)
     return std::uint32_t(TruncToInt64(double(component) * double(full))) & full;
 }
 
-typedef std::uint8_t Vector16 __attribute__((vector_size(16)));
-
-// Repeats a block of Block bytes (16 or 48: a multiple of the pixel size,
-// so the run stays in phase) over the run. The head up to a 16-byte
-// boundary is copied singly, then whole aligned 16-byte stores follow
-// with the block rotated to the head's phase, then the tail.
-template <std::size_t Block>
-void FillWithBlock(std::uint8_t* run, std::size_t bytes, const std::uint8_t* block)
-{
-    static_assert(Block % 16 == 0);
-    const std::size_t head =
-        std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(run) & 15)) & 15);
-    std::memcpy(run, block, head);
-    std::uint8_t rotated[Block];
-    for (std::size_t i = 0; i < Block; ++i)
-        rotated[i] = block[(head + i) % Block];
-    constexpr std::size_t Count = Block / 16;
-    Vector16 vectors[Count];
-    std::memcpy(vectors, rotated, Block);
-    std::uint8_t* at = run + head;
-    std::size_t left = bytes - head;
-    constexpr std::size_t Step = Count == 1 ? 128 : 2 * Block;
-    for (; left >= Step; left -= Step, at += Step)
-        for (std::size_t i = 0; i < Step / 16; ++i)
-            *reinterpret_cast<Vector16*>(at + 16 * i) = vectors[i % Count];
-    // Steps are whole blocks, so the tail starts at the rotated phase.
-    for (; left >= Block; left -= Block, at += Block)
-        std::memcpy(at, rotated, Block);
-    std::memcpy(at, rotated, left);
-}
-
-// Builds a block of Block bytes out of one pixel of `size` bytes and
-// fills the run with it.
-template <std::size_t Block>
-void FillWithPixel(std::uint8_t* run, std::size_t bytes, const std::uint8_t* pixel,
-                   std::size_t size)
-{
-    std::uint8_t block[Block];
-    for (std::size_t i = 0; i < Block; i += size)
-        std::memcpy(block + i, pixel, size);
-    FillWithBlock<Block>(run, bytes, block);
-}
-
 // Replicates the value of a pixel of at most 32 bits over the run.
 void FillSmallPixels(std::uint8_t* run, std::size_t bytes, std::uint32_t value,
                      std::uint32_t bitsPerPixel)
@@ -89,20 +47,16 @@ void FillSmallPixels(std::uint8_t* run, std::size_t bytes, std::uint32_t value,
     case 24: {
         const std::uint8_t pixel[3] = {std::uint8_t(value), std::uint8_t(value >> 8),
                                        std::uint8_t(value >> 16)};
-        FillWithPixel<48>(run, bytes, pixel, 3);
+        FillRepeated(run, bytes, pixel, 3);
         return;
     }
     case 32: break;
     default: return;
     }
-    // 16- and 32-bit values as a little-endian word; a word of four equal
-    // bytes is a plain byte fill.
+    // 16- and 32-bit values as a little-endian word.
     const std::uint8_t word[4] = {std::uint8_t(value), std::uint8_t(value >> 8),
                                   std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
-    if (word[0] == word[1] && word[0] == word[2] && word[0] == word[3])
-        std::memset(run, word[0], bytes);
-    else
-        FillWithPixel<16>(run, bytes, word, 4);
+    FillRepeated(run, bytes, word, 4);
 }
 
 std::uint32_t SmallPixelValue(const PixelFormatInfo& info, const float components[4])
@@ -149,11 +103,7 @@ void MakeFloatPixel(const PixelFormatInfo& info, const float components[4], std:
 void FillWidePixels(std::uint8_t* run, std::size_t count, const std::uint8_t* pixel,
                     std::size_t size)
 {
-    const std::size_t bytes = count * size;
-    if (16 % size == 0)
-        FillWithPixel<16>(run, bytes, pixel, size);
-    else
-        FillWithPixel<48>(run, bytes, pixel, size);
+    FillRepeated(run, count * size, pixel, size);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
-// The demo's per-frame cost: Relight over 512 x 512, and one whole frame
-// (relight, prepare the device copy, clear, draw, present into the
-// in-memory backend), each beside the plain memory traffic of the same
-// bytes, measured in the same run.
+// The demo's costs: Relight over 512 x 512 and one whole frame (relight,
+// prepare the device copy, clear, draw, present into the in-memory
+// backend), each beside the plain memory traffic of the same bytes in the
+// same run; and the start-up, as the capture tool runs it, up to the first
+// presented frame. A case's label names the peers it is compared with
+// ("peers: ..."), which the results table reads.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,9 +20,12 @@
 #include "demo/AppMain.h"
 #include "demo/BumpMap.h"
 #include "demo/DemoState.h"
+#include "demo/RelightRows.h"
 #include "gui/Desktop.h"
 #include "image/Image.h"
 #include "platform/Backend.h"
+#include "platform/Thread.h"
+#include "platform/VirtualKeys.h"
 #include "platform/memory/MemoryBackend.h"
 
 namespace {
@@ -27,7 +34,32 @@ constexpr int MapSize = 512;
 constexpr std::size_t MapBytes = std::size_t(MapSize) * MapSize * 4;
 constexpr std::size_t FrameBytes = std::size_t(800) * 600 * 4;
 
-void BM_Relight(benchmark::State& state)
+// Sends standard output elsewhere while it lives: the demo's console lines
+// would mix with the report.
+class QuietOutput {
+public:
+    QuietOutput()
+    {
+        std::fflush(stdout);
+        report_ = dup(STDOUT_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        close(quiet);
+    }
+    ~QuietOutput()
+    {
+        std::fflush(stdout);
+        dup2(report_, STDOUT_FILENO);
+        close(report_);
+    }
+    QuietOutput(const QuietOutput&) = delete;
+    QuietOutput& operator=(const QuietOutput&) = delete;
+
+private:
+    int report_ = -1;
+};
+
+void LightMaps(benchmark::State& state)
 {
     C_Image height, normal, lit;
     CreateImage(&height, MapSize, MapSize, PixelFormats::Grey8, PixelFormats::None);
@@ -41,8 +73,22 @@ void BM_Relight(benchmark::State& state)
         t += 1.0 / 60;
     }
     state.SetItemsProcessed(state.iterations() * MapSize * MapSize);
+    state.SetLabel("peers: BM_RelightTraffic");
 }
+
+// The rows the processor runs: 512-bit ones where it has AVX-512.
+void BM_Relight(benchmark::State& state) { LightMaps(state); }
 BENCHMARK(BM_Relight);
+
+// The 256-bit rows, as on processors with AVX2 but without AVX-512.
+void BM_Relight256(benchmark::State& state)
+{
+    const bool saved = UseAvx512LightRows;
+    UseAvx512LightRows = false;
+    LightMaps(state);
+    UseAvx512LightRows = saved;
+}
+BENCHMARK(BM_Relight256);
 
 // The limit for Relight: read the normal map once, write the lit map once.
 void BM_RelightTraffic(benchmark::State& state)
@@ -65,16 +111,11 @@ void RunWholeFrame(benchmark::State& state, bool withGui)
     InstallBackend(std::make_unique<MemoryBackend>());
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(VELMORA_DEMO_DIR);
-    // The demo's banner would mix with the report: send it elsewhere.
-    std::fflush(stdout);
-    int report = dup(STDOUT_FILENO);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    bool started = StartDemo();
-    std::fflush(stdout);
-    dup2(report, STDOUT_FILENO);
-    close(quiet);
-    close(report);
+    bool started = false;
+    {
+        QuietOutput quiet; // the demo's banner would mix with the report
+        started = StartDemo();
+    }
     std::filesystem::current_path(previous);
     if (!started) {
         state.SkipWithError("the demo did not start");
@@ -92,6 +133,7 @@ void RunWholeFrame(benchmark::State& state, bool withGui)
     Demo.desktop = desktop;
     StopDemo();
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel("peers: BM_WholeFrameTraffic");
 }
 
 void BM_WholeFrame(benchmark::State& state) { RunWholeFrame(state, true); }
@@ -120,5 +162,59 @@ void BM_WholeFrameTraffic(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WholeFrameTraffic)->Unit(benchmark::kMicrosecond);
+
+// Where the demo's data files are looked for: VELMORA_DATA_DIR when set,
+// else the folder the demo program is built and run in.
+std::filesystem::path DataDirectory()
+{
+    const char* asked = std::getenv("VELMORA_DATA_DIR");
+    return asked != nullptr && *asked != 0 ? asked : VELMORA_DEMO_DIR;
+}
+
+// Start-up to the first presented frame, as the capture tool runs the
+// demo on the in-memory backend without writing a picture: the thread
+// table, AppMain's start-up (every data file the demo loads, from the
+// data directory), the first pass with its map builds, up to the moment
+// the frame has been presented. The shutdown that follows is not timed.
+void BM_StartUp(benchmark::State& state)
+{
+    std::error_code error;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(DataDirectory(), error);
+    if (error) {
+        state.SkipWithError("the data directory cannot be entered");
+        return;
+    }
+    for (auto _ : state) {
+        auto owned = std::make_unique<MemoryBackend>();
+        MemoryBackend& backend = *owned;
+        InstallBackend(std::move(owned));
+        std::chrono::steady_clock::time_point presented;
+        FrameLoopHooks hooks;
+        hooks.elapsedTime = [](int) { return 0.0; };
+        hooks.afterFrame = [&](int) {
+            presented = std::chrono::steady_clock::now();
+            backend.InjectKeyStroke(VirtualKeys::Escape);
+        };
+        SetFrameLoopHooks(&hooks);
+        std::int32_t result = 0;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            QuietOutput quiet;
+            RegisterThread(AppMain);
+            StartThreads();
+            result = GetThreadExitCode(0);
+        }
+        ClearThreadTable();
+        SetFrameLoopHooks(nullptr);
+        if (result != 1) {
+            state.SkipWithError("the demo did not start");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(presented - start).count());
+    }
+    std::filesystem::current_path(before, error);
+}
+BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

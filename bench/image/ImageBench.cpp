@@ -1,7 +1,8 @@
 // The image layer's innermost loops against their peers in the same run:
 // FillImage against pixman_fill and memset, ConvertImage against a pixman
 // SRC composite between the matching formats, and the same-format copy
-// against memcpy of the same bytes. Items are pixels.
+// against memcpy of the same bytes. Items are pixels. A case's label names
+// its peers ("peers: ..."), which the results table reads.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -30,12 +31,23 @@ void FillPattern(C_Image& image)
         image.pixels[i] = std::uint8_t(i * 7 + (i >> 9));
 }
 
-// ---- Fill of the 800 x 600 frame in PixelFormat 24.
+// ---- Fills of the 800 x 600 frame: PixelFormat 24 (four bytes a pixel,
+// the demo's background, whose bytes all differ) and 21 (three bytes).
 
-void BM_FillImage_Format24(benchmark::State& state)
+// One frame image per format, shared by a fill and its peers, so that all
+// of them write the very same memory.
+C_Image& FrameOf(PixelFormat format)
 {
-    C_Image frame;
-    CreateImage(&frame, FillWidth, FillHeight, PixelFormats::Argb8888, PixelFormats::None);
+    static C_Image frames[2];
+    C_Image& frame = frames[format == PixelFormats::Rgb888 ? 1 : 0];
+    if (frame.pixels == nullptr)
+        CreateImage(&frame, FillWidth, FillHeight, format, PixelFormats::None);
+    return frame;
+}
+
+void FillBench(benchmark::State& state, PixelFormat format, const char* peers)
+{
+    C_Image& frame = FrameOf(format);
     const C_Color colour(176, 196, 222);
     for (auto _ : state) {
         FillImage(colour, &frame);
@@ -43,15 +55,24 @@ void BM_FillImage_Format24(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     CountPixels(state, FillWidth, FillHeight);
+    state.SetLabel(peers);
+}
+
+void BM_FillImage_Format24(benchmark::State& state)
+{
+    FillBench(state, PixelFormats::Argb8888, "peers: BM_PixmanFill_a8r8g8b8 BM_Memset_800x600x4");
 }
 BENCHMARK(BM_FillImage_Format24);
 
-// The peers work on a buffer allocated as an image's is, so that all
-// three write the same kind of memory.
+void BM_FillImage_Format21(benchmark::State& state)
+{
+    FillBench(state, PixelFormats::Rgb888, "peers: BM_Memset_800x600x3");
+}
+BENCHMARK(BM_FillImage_Format21);
+
 void BM_PixmanFill_a8r8g8b8(benchmark::State& state)
 {
-    C_Image frame;
-    CreateImage(&frame, FillWidth, FillHeight, PixelFormats::Argb8888, PixelFormats::None);
+    C_Image& frame = FrameOf(PixelFormats::Argb8888);
     auto* bits = reinterpret_cast<std::uint32_t*>(frame.pixels);
     for (auto _ : state) {
         pixman_fill(bits, FillWidth, 32, 0, 0, FillWidth, FillHeight, 0xFFB0C4DEu);
@@ -62,10 +83,9 @@ void BM_PixmanFill_a8r8g8b8(benchmark::State& state)
 }
 BENCHMARK(BM_PixmanFill_a8r8g8b8);
 
-void BM_Memset_800x600x4(benchmark::State& state)
+void MemsetBench(benchmark::State& state, PixelFormat format)
 {
-    C_Image frame;
-    CreateImage(&frame, FillWidth, FillHeight, PixelFormats::Argb8888, PixelFormats::None);
+    C_Image& frame = FrameOf(format);
     for (auto _ : state) {
         std::memset(frame.pixels, 0xB0, frame.pixelBytes);
         benchmark::DoNotOptimize(frame.pixels);
@@ -73,11 +93,16 @@ void BM_Memset_800x600x4(benchmark::State& state)
     }
     CountPixels(state, FillWidth, FillHeight);
 }
+
+void BM_Memset_800x600x4(benchmark::State& state) { MemsetBench(state, PixelFormats::Argb8888); }
 BENCHMARK(BM_Memset_800x600x4);
+
+void BM_Memset_800x600x3(benchmark::State& state) { MemsetBench(state, PixelFormats::Rgb888); }
+BENCHMARK(BM_Memset_800x600x3);
 
 // ---- Conversion of a 512 x 512 image.
 
-void ConvertBench(benchmark::State& state, PixelFormat from, PixelFormat to,
+void ConvertBench(benchmark::State& state, PixelFormat from, PixelFormat to, const char* peers,
                   ConvertRoute route = ConvertRoute::Fastest)
 {
     C_Image source, destination;
@@ -90,6 +115,7 @@ void ConvertBench(benchmark::State& state, PixelFormat from, PixelFormat to,
         benchmark::ClobberMemory();
     }
     CountPixels(state, ConvertSize, ConvertSize);
+    state.SetLabel(peers);
 }
 
 void PixmanSrcBench(benchmark::State& state, pixman_format_code_t from, int fromBytes,
@@ -122,7 +148,8 @@ void PixmanSrcBench(benchmark::State& state, pixman_format_code_t from, int from
 
 void BM_ConvertImage_23to24(benchmark::State& state)
 {
-    ConvertBench(state, PixelFormats::Rgba8888, PixelFormats::Argb8888);
+    ConvertBench(state, PixelFormats::Rgba8888, PixelFormats::Argb8888,
+                 "peers: BM_PixmanSrc_r8g8b8a8_to_a8r8g8b8 BM_Memcpy_512x512x4");
 }
 BENCHMARK(BM_ConvertImage_23to24);
 
@@ -134,7 +161,8 @@ BENCHMARK(BM_PixmanSrc_r8g8b8a8_to_a8r8g8b8);
 
 void BM_ConvertImage_14to24(benchmark::State& state)
 {
-    ConvertBench(state, PixelFormats::Rgb565, PixelFormats::Argb8888);
+    ConvertBench(state, PixelFormats::Rgb565, PixelFormats::Argb8888,
+                 "peers: BM_PixmanSrc_r5g6b5_to_a8r8g8b8");
 }
 BENCHMARK(BM_ConvertImage_14to24);
 
@@ -142,7 +170,8 @@ BENCHMARK(BM_ConvertImage_14to24);
 // processor without 256-bit vectors.
 void BM_ConvertImage_14to24_Baseline(benchmark::State& state)
 {
-    ConvertBench(state, PixelFormats::Rgb565, PixelFormats::Argb8888, ConvertRoute::Baseline);
+    ConvertBench(state, PixelFormats::Rgb565, PixelFormats::Argb8888,
+                 "peers: BM_PixmanSrc_r5g6b5_to_a8r8g8b8", ConvertRoute::Baseline);
 }
 BENCHMARK(BM_ConvertImage_14to24_Baseline);
 
@@ -156,7 +185,8 @@ BENCHMARK(BM_PixmanSrc_r5g6b5_to_a8r8g8b8);
 
 void BM_ConvertImage_24to24(benchmark::State& state)
 {
-    ConvertBench(state, PixelFormats::Argb8888, PixelFormats::Argb8888);
+    ConvertBench(state, PixelFormats::Argb8888, PixelFormats::Argb8888,
+                 "peers: BM_Memcpy_512x512x4");
 }
 BENCHMARK(BM_ConvertImage_24to24);
 

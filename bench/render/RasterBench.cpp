@@ -1,7 +1,10 @@
-// Rasteriser speed against pixman doing the same work on the same sizes.
-// Every fill case fills a 400 x 300 rectangle inside an 800 x 600 frame of
-// PixelFormat 24 (pixman: a8r8g8b8 / x8r8g8b8, the same memory layout),
-// both drawing into the very same buffers.
+// Rasteriser speed against pixman doing the same work on the same sizes,
+// and the opaque fills against memset of the same bytes. Every fill case
+// fills a 400 x 300 rectangle inside an 800 x 600 frame of PixelFormat 24
+// (pixman: a8r8g8b8 / x8r8g8b8, the same memory layout), all drawing into
+// the very same buffers; the frame-sized fill covers the whole frame. A
+// case's label names its peers ("peers: ..."), which the results table
+// reads.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -81,15 +84,17 @@ void CountPixels(benchmark::State& state, std::int64_t pixelsPerIteration)
     state.SetItemsProcessed(state.iterations() * pixelsPerIteration);
 }
 
-void RunFill(benchmark::State& state, float opacity, bool withCoverage)
+void RunFill(benchmark::State& state, float opacity, bool withCoverage, const char* peers,
+             int x0 = BoxX, int y0 = BoxY, int width = BoxWidth, int height = BoxHeight)
 {
     VelmoraFrame frame(withCoverage);
-    const C_Rect box = AbsoluteRect(BoxX, BoxY, BoxX + BoxWidth, BoxY + BoxHeight);
+    const C_Rect box = AbsoluteRect(float(x0), float(y0), float(x0 + width), float(y0 + height));
     for (auto _ : state) {
         RasterFillRect(frame.surface.get(), box, Colour, nullptr, nullptr, 1, opacity);
         benchmark::ClobberMemory();
     }
-    CountPixels(state, std::int64_t(BoxWidth) * BoxHeight);
+    CountPixels(state, std::int64_t(width) * height);
+    state.SetLabel(peers);
 }
 
 // pixman images over the shared buffers.
@@ -121,7 +126,39 @@ pixman_color_t PixmanColour(double alpha)
                           std::uint16_t(alpha * 65535.0 + 0.5)};
 }
 
-void BM_FillOpaque(benchmark::State& state) { RunFill(state, 1.0f, false); }
+void BM_FillOpaque(benchmark::State& state)
+{
+    RunFill(state, 1.0f, false, "peers: BM_FillOpaque_Pixman BM_FillOpaque_Memset");
+}
+
+// The store limit of the same box: memset of its rows.
+void BM_FillOpaque_Memset(benchmark::State& state)
+{
+    ResetFrame();
+    std::uint32_t* first = FramePixels().data() + BoxY * FrameWidth + BoxX;
+    for (auto _ : state) {
+        for (int row = 0; row < BoxHeight; ++row)
+            std::memset(first + row * FrameWidth, 0x80, BoxWidth * 4);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(BoxWidth) * BoxHeight);
+}
+
+// An opaque rectangle over the whole frame, and memset of the frame.
+void BM_FillOpaqueFrame(benchmark::State& state)
+{
+    RunFill(state, 1.0f, false, "peers: BM_FillOpaqueFrame_Memset", 0, 0, FrameWidth, FrameHeight);
+}
+
+void BM_FillOpaqueFrame_Memset(benchmark::State& state)
+{
+    ResetFrame();
+    for (auto _ : state) {
+        std::memset(FramePixels().data(), 0x80, std::size_t(FrameWidth) * FrameHeight * 4);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(FrameWidth) * FrameHeight);
+}
 
 void BM_FillOpaque_Pixman(benchmark::State& state)
 {
@@ -135,7 +172,10 @@ void BM_FillOpaque_Pixman(benchmark::State& state)
     CountPixels(state, std::int64_t(BoxWidth) * BoxHeight);
 }
 
-void BM_FillHalf(benchmark::State& state) { RunFill(state, 0.5f, false); }
+void BM_FillHalf(benchmark::State& state)
+{
+    RunFill(state, 0.5f, false, "peers: BM_FillHalf_Pixman");
+}
 
 // A solid source of alpha 0.5 OVER an x8r8g8b8 frame: the same per-pixel
 // blend of colour into destination by one weight.
@@ -153,7 +193,10 @@ void BM_FillHalf_Pixman(benchmark::State& state)
     CountPixels(state, std::int64_t(BoxWidth) * BoxHeight);
 }
 
-void BM_FillHalfCoverage(benchmark::State& state) { RunFill(state, 0.5f, true); }
+void BM_FillHalfCoverage(benchmark::State& state)
+{
+    RunFill(state, 0.5f, true, "peers: BM_FillHalfCoverage_Pixman");
+}
 
 // The nearest pixman work to a blend that also keeps an 8-bit coverage
 // image: the opaque colour through a solid 0.5 mask OVER the x8r8g8b8
@@ -212,6 +255,9 @@ void BM_RandomLines(benchmark::State& state)
 
 BENCHMARK(BM_FillOpaque);
 BENCHMARK(BM_FillOpaque_Pixman);
+BENCHMARK(BM_FillOpaque_Memset);
+BENCHMARK(BM_FillOpaqueFrame);
+BENCHMARK(BM_FillOpaqueFrame_Memset);
 BENCHMARK(BM_FillHalf);
 BENCHMARK(BM_FillHalf_Pixman);
 BENCHMARK(BM_FillHalfCoverage);

@@ -383,12 +383,25 @@ DeviceContext SdlBackend::GetDeviceContext(WindowHandle handle)
     window->hasSurface = true;
     window->staged = surface->format->format != SDL_PIXELFORMAT_RGB888;
     if (window->staged) {
-        // Drawing goes to rows of our own layout, starting from what shows now.
-        staging_.resize(std::size_t(surface->w) * surface->h);
-        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                          surface->pitch, SDL_PIXELFORMAT_RGB888, staging_.data(), surface->w * 4);
-    } else if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
+        // Drawing goes to rows of our own layout. They already hold what
+        // shows, as every release converts them whole into the surface;
+        // they are read from the surface only when its size or layout
+        // changed.
+        if (window->stagedWidth != surface->w || window->stagedHeight != surface->h ||
+            window->stagedFormat != surface->format->format) {
+            window->staging.resize(std::size_t(surface->w) * surface->h);
+            SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                              surface->pitch, SDL_PIXELFORMAT_RGB888, window->staging.data(),
+                              surface->w * 4);
+            window->stagedWidth = surface->w;
+            window->stagedHeight = surface->h;
+            window->stagedFormat = surface->format->format;
+        }
+    } else {
+        window->stagedFormat = 0; // drawn directly: the rows no longer hold what shows
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+    }
     return DeviceContext{handle};
 }
 
@@ -401,7 +414,7 @@ void SdlBackend::ReleaseDeviceContext(DeviceContext context)
     if (surface == nullptr)
         return;
     if (window->staged)
-        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, staging_.data(),
+        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, window->staging.data(),
                           surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
     else if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -417,7 +430,7 @@ void SdlBackend::DrawBitmap(DeviceContext context, std::int32_t x, std::int32_t 
         return;
     if (window->staged)
         CopyBitmapToRgb32(header, pixels, x, y,
-                          {staging_.data(), surface->w, surface->h, surface->w});
+                          {window->staging.data(), surface->w, surface->h, surface->w});
     else
         CopyBitmapToRgb32(header, pixels, x, y,
                           {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
@@ -431,7 +444,7 @@ void SdlBackend::FillRectangle(DeviceContext context, const PlatformRect& rect, 
     if (surface == nullptr)
         return;
     if (window->staged)
-        FillRgb32({staging_.data(), surface->w, surface->h, surface->w}, rect, color);
+        FillRgb32({window->staging.data(), surface->w, surface->h, surface->w}, rect, color);
     else
         FillRgb32({static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
                    surface->pitch / 4},

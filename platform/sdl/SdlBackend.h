@@ -79,6 +79,13 @@ private:
         bool hasSurface = false;
         bool staged = false; // drawing goes through the staging rows
         bool shaped = false; // an SDL shaped window, shaped by region
+        // Rows of 0x00RRGGBB that drawing goes to when the surface has
+        // another layout; they keep what was drawn last, in the surface
+        // size and layout they were made for.
+        std::vector<std::uint32_t> staging;
+        std::int32_t stagedWidth = 0;
+        std::int32_t stagedHeight = 0;
+        std::uint32_t stagedFormat = 0;
     };
 
     bool StartVideo();
@@ -106,6 +113,5 @@ private:
     std::vector<SDL_Cursor*> cursors_;
     CursorShape cursorShape_ = CursorShape::Arrow;
     bool cursorSet_ = false;
-    std::vector<std::uint32_t> staging_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -32,6 +32,8 @@ bool ProcessorHasAvx2()
 } // namespace
 
 bool UseAvx2Routines = ProcessorHasAvx2();
+bool UseAvx512Routines =
+    ProcessorHasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 
 namespace {
 
@@ -442,9 +444,15 @@ template <bool Mirror> VELMORA_AVX2 void BlendDirectHalf8(RasterWorkingSet& stat
 }
 
 // Blend family, direct path, weight b = (alpha x W) >> 8 per pixel with
-// W <= 256, so 0 <= b <= 255. A weight of 255 blends as 256, which gives
-// the source bytes, and 0 gives the target bytes; both keep all four bytes
-// (the source or target pixel whole), every other weight the colour bits.
+// W <= 256, so 0 <= b <= 255: nothing at 0, the source pixel whole at 255,
+// else the blend of the colour bytes. Eight pixels a step, each blended in
+// place in its two 16-bit lanes without unpacking: the low bytes take
+// (d * (256 - b) + s * b) >> 8 from two low products of the bytes masked
+// out; the high bytes the same sum from the bytes shifted down, whose high
+// byte is the result. Both sums stay within 65280. The masks that pick the
+// bytes out also clear the byte outside the colour. At weights 0 and 255
+// the pixel is taken whole instead (their products are not used, so the
+// factor 256 that overflows at 0 does not matter).
 template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
@@ -454,16 +462,16 @@ template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& sta
     const uint32_t mask = SamplerWork.colourMask;
     const int32_t count = s.count;
     const int32_t weight = s.weight;
-    const __m128i weights = _mm_set1_epi16(short(weight)), zero = _mm_setzero_si128();
-    const __m128i whole = _mm_set1_epi16(255);
-    const __m256i colourMask = _mm256_set1_epi32(int(mask));
-    // Each pixel's weight spread over its four bytes, for the low and the
-    // high unpacked halves of each 128-bit lane.
-    const __m256i spreadLow = _mm256_set_epi8(11, 10, 11, 10, 11, 10, 11, 10, 9, 8, 9, 8, 9, 8, 9,
-                                              8, 3, 2, 3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0, 1, 0);
-    const __m256i spreadHigh =
-        _mm256_set_epi8(15, 14, 15, 14, 15, 14, 15, 14, 13, 12, 13, 12, 13, 12, 13, 12, 7, 6, 7, 6,
-                        7, 6, 7, 6, 5, 4, 5, 4, 5, 4, 5, 4);
+    const __m128i weights = _mm_set1_epi16(short(weight));
+    // Pixel k of each 128-bit lane takes its weight, byte 4 x lane + k, in
+    // both of its 16-bit lanes.
+    const __m256i spread =
+        _mm256_set_epi8(-128, 7, -128, 7, -128, 6, -128, 6, -128, 5, -128, 5, -128, 4, -128, 4,
+                        -128, 3, -128, 3, -128, 2, -128, 2, -128, 1, -128, 1, -128, 0, -128, 0);
+    const __m256i lowColour = _mm256_set1_epi32(int(mask & 0x00FF00FFu));
+    const __m256i highColour = _mm256_set1_epi32(int(mask & 0xFF00FF00u));
+    const __m256i full = _mm256_set1_epi16(256), opaque = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t eight;
@@ -472,22 +480,122 @@ template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& sta
             eight = __builtin_bswap64(eight);
         if (eight == 0)
             continue;
+        const __m256i src = LoadSource8<Mirror>(source, i);
         // Opaque runs at full opacity take the source pixels whole.
         if (weight == 256 && eight == ~std::uint64_t(0)) {
-            Store8(target + i, LoadSource8<Mirror>(source, i));
+            Store8(target + i, src);
             continue;
         }
-        const __m128i b = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_cvtepu8_epi16(_mm_cvtsi64_si128(std::int64_t(eight))), weights), 8);
-        const __m128i full = _mm_cmpeq_epi16(b, whole);
-        const __m128i keepAll = _mm_or_si128(full, _mm_cmpeq_epi16(b, zero));
-        const __m256i twice =
-            _mm256_broadcastsi128_si256(_mm_slli_epi16(_mm_sub_epi16(b, full), 1));
-        const __m256i out = BlendBytes8(LoadSource8<Mirror>(source, i), Load8(target + i),
-                                        _mm256_shuffle_epi8(twice, spreadLow),
-                                        _mm256_shuffle_epi8(twice, spreadHigh));
-        const __m256i keep = _mm256_or_si256(_mm256_cvtepi16_epi32(keepAll), colourMask);
-        Store8(target + i, _mm256_and_si256(out, keep));
+        __m128i b = _mm_cvtsi64_si128(std::int64_t(eight));
+        if (weight != 256)
+            b = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(b), weights), 8),
+                                 b);
+        const __m256i dst = Load8(target + i);
+        const __m256i w = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(b), spread);
+        const __m256i keep = _mm256_sub_epi16(full, w);
+        const __m256i low = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dst, lowColour), keep),
+                             _mm256_mullo_epi16(_mm256_and_si256(src, lowColour), w)),
+            8);
+        const __m256i high =
+            _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), keep),
+                                              _mm256_mullo_epi16(_mm256_srli_epi16(src, 8), w)),
+                             highColour);
+        __m256i out = _mm256_or_si256(low, high);
+        out = _mm256_blendv_epi8(out, src, _mm256_cmpeq_epi16(w, opaque));
+        out = _mm256_blendv_epi8(out, dst, _mm256_cmpeq_epi16(w, zero));
+        Store8(target + i, out);
+    }
+    for (; i < count; ++i) {
+        uint32_t b = uint32_t((Mirror ? alpha[-i] : alpha[i]) * weight) >> 8;
+        uint32_t pixel = SourceAt<Mirror>(source, i);
+        if (b >= 255)
+            target[i] = pixel;
+        else if (b != 0)
+            target[i] = BlendPixelBytes(pixel, target[i], b, mask);
+    }
+}
+
+#define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// Blend family, direct path, per-pixel alpha, on 512-bit vectors: sixteen
+// pixels a step, each blended in place in its two 16-bit lanes without
+// unpacking: (d * (256 - b) + s * b) >> 8 for the low bytes from two low
+// products of the bytes masked out; for the high bytes the same sum from
+// the bytes shifted down, whose high byte is the result. Both sums stay
+// within 65280. The masks that pick the bytes out also clear the byte
+// outside the colour. Weights of 0 and 255 take the target or the source
+// pixel whole (their products are not used, so the factor 256 that
+// overflows at 0 does not matter).
+// The byte shuffle that gives pixel k of each 128-bit lane its weight,
+// byte 4 x lane + k of the sixteen weights, in both of its 16-bit lanes.
+struct WeightSpreadBytes {
+    alignas(64) std::int8_t bytes[64] = {};
+    constexpr WeightSpreadBytes()
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            for (int k = 0; k < 4; ++k) {
+                std::int8_t* at = bytes + 16 * lane + 4 * k;
+                at[0] = at[2] = std::int8_t(4 * lane + k);
+                at[1] = at[3] = -128;
+            }
+    }
+};
+constexpr WeightSpreadBytes WeightSpread;
+
+template <bool Mirror> VELMORA_AVX512 void BlendDirectAlpha16(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    uint32_t* target = s.targetRow;
+    const uint32_t* source = s.directSource;
+    const std::uint8_t* alpha = s.directSourceAlpha;
+    const uint32_t mask = SamplerWork.colourMask;
+    const int32_t count = s.count;
+    const int32_t weight = s.weight;
+    const __m256i weights = _mm256_set1_epi16(short(weight));
+    const __m128i reverseBytes = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i reversePixels =
+        _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i spread = _mm512_load_si512(WeightSpread.bytes);
+    const __m512i lowColour = _mm512_set1_epi32(int(mask & 0x00FF00FFu));
+    const __m512i highColour = _mm512_set1_epi32(int(mask & 0xFF00FF00u));
+    const __m512i full = _mm512_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi8(-1);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m128i b =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mirror ? alpha - i - 15 : alpha + i));
+        if (Mirror)
+            b = _mm_shuffle_epi8(b, reverseBytes);
+        if (weight != 256)
+            b = _mm256_maskz_cvtepi16_epi8(
+                0xFFFF, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), weights), 8));
+        const __mmask16 none = _mm_testn_epi8_mask(b, b);
+        if (none == 0xFFFF)
+            continue;
+        const __mmask16 whole = _mm_cmpeq_epi8_mask(b, opaque);
+        __m512i src = _mm512_loadu_si512(Mirror ? source - i - 15 : source + i);
+        if (Mirror)
+            src = _mm512_maskz_permutexvar_epi32(0xFFFF, reversePixels, src);
+        if (whole == 0xFFFF) {
+            _mm512_storeu_si512(target + i, src);
+            continue;
+        }
+        const __m512i dst = _mm512_loadu_si512(target + i);
+        const __m512i w = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, b), spread);
+        const __m512i keep = _mm512_sub_epi16(full, w);
+        const __m512i low = _mm512_srli_epi16(
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dst, lowColour), keep),
+                             _mm512_mullo_epi16(_mm512_and_si512(src, lowColour), w)),
+            8);
+        const __m512i high =
+            _mm512_and_si512(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dst, 8), keep),
+                                              _mm512_mullo_epi16(_mm512_srli_epi16(src, 8), w)),
+                             highColour);
+        __m512i out = _mm512_or_si512(low, high);
+        out = _mm512_mask_mov_epi32(out, whole, src);
+        out = _mm512_mask_mov_epi32(out, none, dst);
+        _mm512_storeu_si512(target + i, out);
     }
     for (; i < count; ++i) {
         uint32_t b = uint32_t((Mirror ? alpha[-i] : alpha[i]) * weight) >> 8;
@@ -614,6 +722,8 @@ RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs)
     if (needs.sourceAlpha) {
         if (weight > 256)
             return nullptr;
+        if (avx2 && UseAvx512Routines)
+            return needs.mirrorX ? BlendDirectAlpha16<true> : BlendDirectAlpha16<false>;
         if (avx2)
             return needs.mirrorX ? BlendDirectAlpha8<true> : BlendDirectAlpha8<false>;
         return needs.mirrorX ? BlendDirectAlpha<true> : BlendDirectAlpha<false>;
@@ -649,6 +759,7 @@ RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs)
 
 bool UseWideRoutines = false;
 bool UseAvx2Routines = false;
+bool UseAvx512Routines = false;
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds&) { return nullptr; }
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds&) { return nullptr; }

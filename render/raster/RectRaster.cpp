@@ -9,6 +9,7 @@
 
 #include "core/Rect.h"
 #include "core/ValueTypes.h"
+#include "image/FillRuns.h"
 #include "image/ImageFill.h"
 #include "render/RasterState.h"
 #include "render/raster/SolidRaster.h"
@@ -432,15 +433,39 @@ Box CutToBounds(float left, float top, float right, float bottom, const RasterBo
     return box;
 }
 
+// The box's rows in memory order: the lowest address first and a positive
+// step, whether the frame is bottom-up or not, so that large fills stream
+// upwards through memory as the processor's prefetchers expect.
+struct MemoryRows {
+    std::uint8_t* first;
+    std::ptrdiff_t step;
+};
+
+MemoryRows MemoryRowsOf(const Box& box, const RasterTarget& target, std::uint32_t bytesPerPixel)
+{
+    const std::int32_t lowest = target.rowStep < 0 ? box.y0 + box.m - 1 : box.y0;
+    return {target.Row(lowest) + std::ptrdiff_t(box.x0) * bytesPerPixel,
+            target.rowStep < 0 ? -target.rowStep : target.rowStep};
+}
+
 void FillBox(const Box& box, const RectPainter& painter)
 {
     const RasterTarget& target = *painter.target;
     if (target.bitsPerPixel == 32 && painter.weight == FullWeight) {
-        StoreBox(target.Row(box.y0) + std::ptrdiff_t(box.x0) * 4, target.rowStep, box.n, box.m,
-                 painter.packed);
+        const MemoryRows rows = MemoryRowsOf(box, target, 4);
+        StoreBox(rows.first, rows.step, box.n, box.m, painter.packed);
         if (painter.coverage)
             for (std::int32_t y = box.y0; y < box.y0 + box.m; ++y)
                 std::memset(target.AlphaRow(y) + box.x0, 255, std::size_t(box.n));
+        return;
+    }
+    if (target.bitsPerPixel == 16) {
+        // Every pixel is written whatever the weight (only 32-bit pixels blend).
+        const std::uint8_t pixel[2] = {std::uint8_t(painter.packed),
+                                       std::uint8_t(painter.packed >> 8)};
+        const MemoryRows rows = MemoryRowsOf(box, target, 2);
+        FillRepeatedRows(rows.first, rows.step, std::size_t(box.n) * 2, std::size_t(box.m), pixel,
+                         sizeof pixel);
         return;
     }
     ForTargetDepth(target.bitsPerPixel, [&]<typename Pixel>() {

@@ -140,26 +140,85 @@ TEST(BumpMap, RelightOfANon32BitNormalMapOnlyRecreatesTheLitImage)
     BuildHeightMap(&empty);
 }
 
+// Lights `height` rows of `width` pixels with the routine; the rows are
+// apart by more than their width, so a routine that reads or writes past
+// a row's end, or mixes up the rows, shows.
+std::vector<std::uint32_t> LightWith(LightRows routine, const std::vector<std::uint32_t>& normals,
+                                     int width, int height, const LightVectors& lights,
+                                     const PixelFormatInfo& info)
+{
+    const int stride = width + 3;
+    std::vector<std::uint32_t> lit(std::size_t(stride) * height, 0xDEADBEEF);
+    MapRows rows;
+    rows.normals = reinterpret_cast<const std::uint8_t*>(normals.data());
+    rows.normalPitch = std::ptrdiff_t(stride) * 4;
+    rows.lit = reinterpret_cast<std::uint8_t*>(lit.data());
+    rows.litPitch = std::ptrdiff_t(stride) * 4;
+    rows.width = width;
+    rows.height = height;
+    routine(rows, lights, info);
+    return lit;
+}
+
 TEST(BumpMap, VectorisedRowsMatchThePlainOnes)
 {
-    // Random normals in every 32-bit layout with 8-bit channels, odd widths
-    // for the tails, and light vectors up to the extremes of +-256.
+    // Random normals in every 32-bit layout with 8-bit channels, widths
+    // around each form's step (8, 16 and 32 pixels) for the tails, three
+    // rows, and light vectors up to the extremes of +-256. Every form the
+    // processor runs is compared with the plain routine, pixel for pixel.
+    struct Form {
+        const char* name;
+        LightRows rows;
+    };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> component(-256, 256);
     for (PixelFormat format : {23, 24, 38, 39}) {
         PixelFormatInfo info;
         ASSERT_TRUE(GetPixelFormatInfo(format, &info));
-        for (int width : {1, 7, 8, 9, 37}) {
-            std::vector<std::uint32_t> in(width), plain(width), narrow(width);
-            for (auto& p : in)
+        std::vector<Form> forms = {{"narrow", LightRowsNarrow}};
+        if (UseAvx2LightRows) {
+            forms.push_back({"256-bit", SelectLightRowsWide(info, false)});
+            ASSERT_NE(forms.back().rows, nullptr) << "format " << format;
+        }
+        if (UseAvx512LightRows)
+            forms.push_back({"512-bit", SelectLightRowsWide(info, true)});
+        for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 37, 77, 512}) {
+            const int height = 3;
+            std::vector<std::uint32_t> normals(std::size_t(width + 3) * height);
+            for (auto& p : normals)
                 p = random();
             LightVectors lights{{component(random), component(random), component(random)},
                                 {component(random), component(random), 256}};
             if (width == 37)
                 lights = LightVectors{{-256, -256, -256}, {256, 256, 256}};
-            LightRowPlain(in.data(), plain.data(), width, lights, info);
-            LightRowNarrow(in.data(), narrow.data(), width, lights, info);
-            EXPECT_EQ(narrow, plain) << "format " << format << " width " << width;
+            if (width == 33)
+                lights = LightVectors{{256, 256, 256}, {-256, -256, -256}};
+            const auto plain = LightWith(LightRowsPlain, normals, width, height, lights, info);
+            for (const Form& form : forms)
+                EXPECT_EQ(LightWith(form.rows, normals, width, height, lights, info), plain)
+                    << form.name << ", format " << format << ", width " << width;
         }
+    }
+}
+
+TEST(BumpMap, OnlyWholeByteChannelsTakeTheWideRows)
+{
+    // A layout with 5-bit channels keeps to the narrow rows; lights beyond
+    // +-256 keep to the plain one.
+    PixelFormatInfo info;
+    ASSERT_TRUE(GetPixelFormatInfo(PixelFormats::Rgba8888, &info));
+    PixelFormatInfo narrow = info;
+    for (int c = 0; c < 3; ++c) {
+        narrow.bits[c] = 5;
+        narrow.mask[c] = 0x1Fu << narrow.shift[c];
+    }
+    EXPECT_EQ(SelectLightRowsWide(narrow, false), nullptr);
+    EXPECT_EQ(SelectLightRowsWide(narrow, true), nullptr);
+    const LightVectors lights{{181, 0, 181}, {181, 0, 181}};
+    EXPECT_EQ(ChooseLightRows(narrow, lights), LightRows(LightRowsNarrow));
+    EXPECT_EQ(ChooseLightRows(info, LightVectors{{300, 0, 0}, {0, 0, 0}}),
+              LightRows(LightRowsPlain));
+    if (UseAvx2LightRows) {
+        EXPECT_EQ(ChooseLightRows(info, lights), SelectLightRowsWide(info, UseAvx512LightRows));
     }
 }

@@ -118,6 +118,21 @@ TEST(RectRasterDepthTest, EightAndSixteenBitTargetsTakeThePackedValue)
     }
 }
 
+TEST(RectRasterDepthTest, OpaqueFillsOfBottomUpTargetsLandOnTheirFrameRows)
+{
+    // The opaque fills write a box's rows in memory order; frame rows 1 to
+    // 3 of a 6-row bottom-up image are its stored rows 4 to 2.
+    for (PixelFormat format : {PixelFormats::Argb8888, PixelFormats::Rgb565}) {
+        std::unique_ptr<C_Surface> target(NewTargetSurface(5, 6, format));
+        C_Image& image = *target->FindImage(1);
+        image.bottomUp = 1;
+        EXPECT_TRUE(
+            RasterFillRect(target.get(), Box(1, 1, 3, 4), White, nullptr, nullptr, 1, 1.0f));
+        EXPECT_EQ(ChangedPixels(image), BoxPixels(1, 2, 3, 5)) << format;
+        EXPECT_EQ(PixelAt(image, 2, 4), PackColor(format, White)) << format;
+    }
+}
+
 TEST(RectRasterDepthTest, OtherDepthsAndMissingImages)
 {
     std::unique_ptr<C_Surface> rgb(NewTargetSurface(8, 8, PixelFormats::Rgb888));

@@ -18,6 +18,7 @@
 #include "render/DrawParams.h"
 #include "render/Surface.h"
 #include "render/draw/DrawTransformed.h"
+#include "render/draw/WideSamplers.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void Placement(const Case& c, float& x, float& y)
     }
 }
 
-void RunVelmora(benchmark::State& state, const Case& c)
+void RunVelmora(benchmark::State& state, const Case& c, const char* peers)
 {
     Scene& scene = SharedScene(c.size, c.sourceAlpha);
     DrawParams params;
@@ -137,6 +138,7 @@ void RunVelmora(benchmark::State& state, const Case& c)
         benchmark::ClobberMemory();
     }
     CountPixels(state, std::int64_t(c.size * c.scale) * std::int64_t(c.size * c.scale));
+    state.SetLabel(peers);
 }
 
 void RunPixman(benchmark::State& state, const Case& c)
@@ -220,20 +222,72 @@ void BM_Copy_Memcpy(benchmark::State& state)
     }
     CountPixels(state, std::int64_t(CopySize) * CopySize);
 }
-BENCHMARK(BM_Copy_Memcpy);
 
-#define VELMORA_DRAW_CASE(name)                                                                    \
-    void BM_##name##_Velmora(benchmark::State& s) { RunVelmora(s, name); }                         \
+// The per-pixel alpha case's other peer: the same source with its alpha
+// multiplied in (an a8r8g8b8 image of premultiplied pixels, as pixman keeps
+// translucent images) composited OVER the frame without a mask, pixman's
+// quickest form of the same blend.
+void BM_PerPixelAlpha_PixmanPremultiplied(benchmark::State& state)
+{
+    Scene& scene = SharedScene(CopySize, true);
+    static C_Image* premultiplied = [&] {
+        auto* image = new C_Image();
+        CreateImage(image, CopySize, CopySize, PixelFormats::Argb8888, PixelFormats::None);
+        for (int i = 0; i < CopySize * CopySize; ++i) {
+            const std::uint32_t a = scene.alphaCopy->pixels[i];
+            std::uint8_t* out = image->pixels + 4 * i;
+            const std::uint8_t* in = scene.colourCopy->pixels + 4 * i;
+            for (int c = 0; c < 3; ++c)
+                out[c] = std::uint8_t((in[c] * a + 127) / 255);
+            out[3] = std::uint8_t(a);
+        }
+        return image;
+    }();
+    pixman_image_t* destination = Wrap(scene.frameImage, PIXMAN_x8r8g8b8);
+    pixman_image_t* source = Wrap(premultiplied, PIXMAN_a8r8g8b8);
+    float x = 0, y = 0;
+    Placement(PerPixelAlpha, x, y);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, 0, 0, 0, 0, int(x),
+                                 int(y), CopySize, CopySize);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(CopySize) * CopySize);
+    pixman_image_unref(source);
+    pixman_image_unref(destination);
+}
+
+// The per-pixel alpha blend in its AVX2 form, for processors without
+// AVX-512 (the same as the Velmora case where the processor has no AVX-512).
+void BM_PerPixelAlpha_VelmoraAvx2(benchmark::State& state)
+{
+    const bool saved = UseAvx512Routines;
+    UseAvx512Routines = false;
+    RunVelmora(state, PerPixelAlpha,
+               "peers: BM_PerPixelAlpha_PixmanPremultiplied BM_PerPixelAlpha_Pixman");
+    UseAvx512Routines = saved;
+}
+
+// Each case and its pixman peer; the copy is also set beside memcpy of the
+// same rows, the per-pixel alpha blend beside pixman's premultiplied OVER.
+#define VELMORA_DRAW_CASE(name, peers)                                                             \
+    void BM_##name##_Velmora(benchmark::State& s)                                                  \
+    {                                                                                              \
+        RunVelmora(s, name, "peers: BM_" #name "_Pixman" peers);                                   \
+    }                                                                                              \
     void BM_##name##_Pixman(benchmark::State& s) { RunPixman(s, name); }                           \
     BENCHMARK(BM_##name##_Velmora);                                                                \
     BENCHMARK(BM_##name##_Pixman);
 
-VELMORA_DRAW_CASE(Copy)
-VELMORA_DRAW_CASE(Opacity)
-VELMORA_DRAW_CASE(PerPixelAlpha)
-VELMORA_DRAW_CASE(ScaledNearest)
-VELMORA_DRAW_CASE(ScaledBilinear)
-VELMORA_DRAW_CASE(RotatedNearest)
-VELMORA_DRAW_CASE(RotatedBilinear)
+VELMORA_DRAW_CASE(Copy, " BM_Copy_Memcpy")
+VELMORA_DRAW_CASE(Opacity, "")
+VELMORA_DRAW_CASE(PerPixelAlpha, " BM_PerPixelAlpha_PixmanPremultiplied")
+VELMORA_DRAW_CASE(ScaledNearest, "")
+VELMORA_DRAW_CASE(ScaledBilinear, "")
+VELMORA_DRAW_CASE(RotatedNearest, "")
+VELMORA_DRAW_CASE(RotatedBilinear, "")
+BENCHMARK(BM_Copy_Memcpy);
+BENCHMARK(BM_PerPixelAlpha_PixmanPremultiplied);
+BENCHMARK(BM_PerPixelAlpha_VelmoraAvx2);
 
 } // namespace

@@ -189,10 +189,11 @@ TEST(FullSamplers, ContrastAndBrightness)
 
 namespace {
 
-// The wide routines stand in for the scalar ones: the AVX2 forms (where the
-// processor has them), the SSE2 forms and the scalar routines must give the
-// same pixels on the same random source and target, edges and tails
-// included. The wider source runs the eight-pixel loops several times.
+// The wide routines stand in for the scalar ones: the AVX-512 and AVX2
+// forms (where the processor has them), the SSE2 forms and the scalar
+// routines must give the same pixels on the same random source and target,
+// edges and tails included. The widest source runs the sixteen-pixel loops
+// several times, over runs of opaque and of clear pixels.
 TEST(Samplers, WideRoutinesMatchTheScalarOnes)
 {
     struct Case {
@@ -210,9 +211,9 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
         {0.7f, 30, 1, 1, true, 0},   {1, 0, 2, 0, false, 1},       {1, 0, 0.6f, 0, false, 0},
         {1, 0, 1.3f, 0, false, 1},   {1, -150, 1.2f, 0, false, 1},
     };
-    const bool hasAvx2 = UseAvx2Routines;
+    const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
     for (const Case& c : cases)
-        for (int width : {13, 37}) {
+        for (int width : {13, 37, 70}) {
             SCOPED_TRACE(testing::Message()
                          << "opacity " << c.opacity << " angle " << c.angle << " scale " << c.scale
                          << " filter " << c.filter << " alpha " << c.sourceAlpha << " mirror "
@@ -225,22 +226,26 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
                     SetPixel(*source.colour, x, y, next());
                     if (c.sourceAlpha) {
                         std::uint32_t a = next() >> 24;
-                        // Opaque runs at both ends of every other row.
+                        // Opaque runs at both ends of every other row, a clear
+                        // run in the middle of every third.
                         const bool opaque = y % 2 == 0 && (x < 16 || x >= width - 16);
+                        const bool clear = y % 3 == 0 && x >= 20 && x < 52;
                         SetPixel(*source.alpha, x, y,
                                  opaque        ? 255
+                                     : clear   ? 0
                                      : a < 40  ? 0
                                      : a > 215 ? 255
                                                : a);
                     }
                 }
-            TestTarget avx2(41, 37), sse2(41, 37), scalar(41, 37);
+            // The same target drawn by every form: AVX-512 (where the
+            // processor has it), AVX2, SSE2 and the scalar routines.
+            TestTarget avx512(90, 37), avx2(90, 37), sse2(90, 37), scalar(90, 37);
             for (int y = 0; y < 37; ++y)
-                for (int x = 0; x < 41; ++x) {
+                for (int x = 0; x < 90; ++x) {
                     std::uint32_t v = next();
-                    SetPixel(avx2.Colour(), x, y, v);
-                    SetPixel(sse2.Colour(), x, y, v);
-                    SetPixel(scalar.Colour(), x, y, v);
+                    for (TestTarget* t : {&avx512, &avx2, &sse2, &scalar})
+                        SetPixel(t->Colour(), x, y, v);
                 }
             DrawParams params = Params();
             params.opacity = c.opacity;
@@ -248,14 +253,18 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
             params.scale = C_Vector2D(c.scale, c.scale);
             params.filter = c.filter;
             params.mirrorX = c.mirrorX;
-            DrawParams second = params, third = params;
-            EXPECT_TRUE(Draw(source, avx2, params, 3.7f, 2.2f));
+            DrawParams second = params, third = params, fourth = params;
+            EXPECT_TRUE(Draw(source, avx512, params, 3.7f, 2.2f));
+            UseAvx512Routines = false;
+            EXPECT_TRUE(Draw(source, avx2, fourth, 3.7f, 2.2f));
             UseAvx2Routines = false;
             EXPECT_TRUE(Draw(source, sse2, second, 3.7f, 2.2f));
             UseWideRoutines = false;
             EXPECT_TRUE(Draw(source, scalar, third, 3.7f, 2.2f));
             UseWideRoutines = true;
             UseAvx2Routines = hasAvx2;
+            UseAvx512Routines = hasAvx512;
+            ExpectPixels(avx512, [&](int x, int y) { return scalar.At(x, y); });
             ExpectPixels(avx2, [&](int x, int y) { return scalar.At(x, y); });
             ExpectPixels(sse2, [&](int x, int y) { return scalar.At(x, y); });
         }
