@@ -1,15 +1,22 @@
 # The two commands of the README: `make run` and `make test`. Each installs
-# what the machine is missing, configures and builds.
+# what the machine is missing, configures and builds. `make fuzz` and
+# `make tsan` are the longer checks the README describes.
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev \
             fonts-liberation2 fonts-dejavu-core \
             xvfb xdotool x11-utils x11-apps imagemagick
+# Only `make fuzz` needs these: clang and the libFuzzer runtime of its version.
+FUZZ_PACKAGES := clang libclang-rt-dev
 BUILD    := build
 ASAN     := build-asan
+FUZZ     := build-fuzz
+TSAN     := build-tsan
 JOBS     := $(shell nproc)
+# How long `make fuzz` runs each fuzz target, in seconds.
+FUZZ_SECONDS ?= 60
 
-.PHONY: run gallery gallery-goldens test setup build build-asan bench clean
+.PHONY: run gallery gallery-goldens test setup build build-asan bench fuzz tsan clean
 
 run: build
 	@if [ -x $(BUILD)/demo/velmora_demo ]; then \
@@ -56,6 +63,24 @@ build-asan: setup
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
 	cmake --build $(ASAN) -j$(JOBS)
 
+# libFuzzer programs of every fuzz target, with the whole framework
+# instrumented for coverage under the address and undefined-behaviour
+# sanitizers, run for FUZZ_SECONDS each from the seeds that the smoke
+# programs of the plain build write. Corpora stay in build-fuzz/corpus.
+fuzz: build
+	@$(MAKE) --no-print-directory setup PACKAGES="$(FUZZ_PACKAGES)"
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	    -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
+	cmake --build $(FUZZ) -j$(JOBS) --target velmora_fuzzers
+	bash fuzz/run_fuzzers.sh $(BUILD) $(FUZZ) $(FUZZ_SECONDS)
+
+# The unit tests under the thread sanitizer, in a tree of their own.
+tsan: setup
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF >/dev/null
+	cmake --build $(TSAN) -j$(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 $${TSAN_OPTIONS:-}" ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -E "EndToEnd|_e2e|FuzzSmoke"
+
 # Every benchmark program, five interleaved repetitions of each case; the
 # JSON reports become bench/RESULTS.md. BENCH_RUN is put before each
 # program, e.g. make bench BENCH_RUN="taskset -c 3" to pin the runs to a core.
@@ -75,4 +100,4 @@ bench: build
 	bench/results_table.sh bench/RESULTS.md "$$($$compiler --version | head -n1)" $(RESULTS)/*.json
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN)

@@ -41,6 +41,8 @@ bool C_Array::Load(C_Stream* stream, std::uint32_t)
     std::uint64_t size = 0;
     if (!ReadValue(stream, size) || size > StreamBytesLeft(stream) || size > UINT32_MAX)
         return Fail(ErrorCodes::Failed);
+    if (!ChargeLoadBudget(stream, size))
+        return false;
     auto n = static_cast<std::uint32_t>(size);
     if (!Resize(n, ArrayPolicy::Exact))
         return false;

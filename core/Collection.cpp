@@ -66,23 +66,30 @@ bool C_Collection::Load(C_Stream* stream, std::uint32_t option)
     if (n == 0)
         return true;
     // The count is not bounded by the bytes left: an entry of a class that
-    // saves nothing (a C_Pointer) takes no bytes. MaxEntries bounds it.
-    if (!SetCapacity(n))
+    // saves nothing (a C_Pointer) takes no bytes. MaxEntries bounds it, and
+    // the load budget bounds the table and the entries it makes: a file of
+    // such entries in nested collections cannot make millions of objects.
+    if (!ChargeLoadBudget(stream, std::uint64_t(n) * sizeof *entries) || !SetCapacity(n))
         return false;
     count = n;
     // An entry whose id has no factory, or that finds the data ended,
     // cannot be skipped: it and every later entry are stored as none.
-    // Failures of single entries are otherwise ignored.
+    // Failures of single entries are otherwise ignored, except running out
+    // of the budget, which ends the load: the entries read so far stay.
     bool readable = true;
     for (std::uint32_t i = 0; i < n; ++i) {
         C_Object* entry = readable ? CreateObjectFromStream(stream) : nullptr;
+        if (entry != nullptr && !ChargeLoadBudget(stream, LoadEntryBytes)) {
+            delete entry;
+            entry = nullptr;
+        }
         if (entry != nullptr)
             entry->Load(stream, option);
         else
             readable = false;
         entries[i] = entry;
     }
-    return true;
+    return !LoadBudgetSpent(stream);
 }
 
 bool C_Collection::Save(C_Stream* stream, std::uint32_t option)

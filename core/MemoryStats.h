@@ -1,6 +1,9 @@
 // MemoryStats: running total and peak of the bytes held in collection
 // tables, array buffers and image buffers. Releases subtract from the total
-// directly; the peak never goes down.
+// directly; the peak never goes down. Both counters are 32 bits wide and
+// saturate at their largest value instead of wrapping: the bytes held
+// beyond what the total can show are kept aside, so that the total is
+// exact again once enough is released.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +11,7 @@
 struct MemoryCounters {
     std::uint32_t total = 0;
     std::uint32_t peak = 0;
+    std::uint64_t beyondTotal = 0; // bytes held above the largest total
 };
 
 extern MemoryCounters MemoryStats;

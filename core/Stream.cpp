@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 #include "core/ClassRegistry.h"
+#include "core/ErrorState.h"
 #include "core/Object.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -45,6 +47,24 @@ std::uint64_t FileBytesLeft(std::FILE* file)
     long end = std::ftell(file);
     std::fseek(file, here, SEEK_SET);
     return end > here ? std::uint64_t(end - here) : 0;
+}
+
+std::uint64_t FileBytes(std::FILE* file)
+{
+    struct stat status { };
+    if (fstat(fileno(file), &status) != 0 || status.st_size < 0)
+        return 0;
+    return std::uint64_t(status.st_size);
+}
+
+// The bytes a reading stream holds in all, read or not.
+std::uint64_t StreamBytesHeld(const C_Stream& stream)
+{
+    if (stream.mode == StreamFileRead && stream.file != nullptr)
+        return FileBytes(stream.file);
+    if (stream.mode == StreamMemoryRead && stream.data != nullptr)
+        return stream.written;
+    return 0;
 }
 
 } // namespace
@@ -95,12 +115,19 @@ C_Object* CreateObjectFromStream(C_Stream* stream)
     if (stream == nullptr)
         return nullptr;
     ClassId id = 0;
+    // A file is put back where it was, also after a lone byte at its end
+    // that the read took without making an id of it, as a memory reader is.
+    const long start =
+        stream->mode == StreamFileRead && stream->file != nullptr ? std::ftell(stream->file) : -1;
     std::uint32_t moved = ReadElements(stream, &id, sizeof id, 1);
-    if (moved == 0)
-        return nullptr;
     if (stream->mode == StreamFileRead) {
-        std::fseek(stream->file, -long(moved * sizeof id), SEEK_CUR);
+        if (start >= 0)
+            std::fseek(stream->file, start, SEEK_SET);
+        if (moved == 0)
+            return nullptr;
     } else {
+        if (moved == 0)
+            return nullptr;
         stream->position -= moved;
         if (moved != sizeof id)
             return nullptr; // a lone byte at the end of the data holds no id
@@ -134,7 +161,9 @@ bool LoadObjectFromFile(C_Object* object, const char* path)
         ReleaseStream(stream);
         return false;
     }
-    bool loaded = object->Load(stream, 0);
+    // A load that ran out of its budget stopped short: it failed, even where
+    // a container loads on past the failures of its parts.
+    bool loaded = object->Load(stream, 0) && !LoadBudgetSpent(stream);
     ReleaseStream(stream);
     return loaded;
 }
@@ -164,6 +193,28 @@ std::uint64_t StreamBytesLeft(C_Stream* stream)
         return stream->written > stream->position ? stream->written - stream->position : 0;
     return 0;
 }
+
+std::uint64_t LoadBudgetFor(std::uint64_t streamBytes)
+{
+    const std::uint64_t limit = (UINT64_MAX - LoadAllowance) / LoadBytesFactor;
+    return (streamBytes < limit ? streamBytes : limit) * LoadBytesFactor + LoadAllowance;
+}
+
+bool ChargeLoadBudget(C_Stream* stream, std::uint64_t bytes)
+{
+    if (stream == nullptr)
+        return Fail(ErrorCodes::OutOfMemory);
+    if (stream->budget == 0)
+        stream->budget = LoadBudgetFor(StreamBytesHeld(*stream));
+    if (stream->overBudget || bytes > stream->budget - stream->charged) {
+        stream->overBudget = 1;
+        return Fail(ErrorCodes::OutOfMemory);
+    }
+    stream->charged += bytes;
+    return true;
+}
+
+bool LoadBudgetSpent(const C_Stream* stream) { return stream != nullptr && stream->overBudget; }
 
 C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size)
 {
@@ -199,7 +250,8 @@ bool ReadBytes(C_Stream* stream, void* destination, std::uint32_t size)
 bool ReadText(C_Stream* stream, char** text, std::uint32_t* length)
 {
     std::uint32_t count = 0;
-    if (!ReadValue(stream, count) || count > StreamBytesLeft(stream))
+    if (!ReadValue(stream, count) || count > StreamBytesLeft(stream) ||
+        !ChargeLoadBudget(stream, count))
         return false;
     char* buffer = static_cast<char*>(std::malloc(count ? count : 1));
     if (buffer == nullptr)

@@ -4,7 +4,8 @@
 //
 // A memory reader holds `written` bytes of data: reads never go past them.
 // Counts and lengths read from a stream are checked against
-// StreamBytesLeft before anything is allocated for them.
+// StreamBytesLeft before anything is allocated for them, and what they make
+// the loaders allocate is charged to the stream's load budget (below).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,34 @@ enum StreamMode : std::uint8_t {
     StreamMemoryWrite = 4,
 };
 
+// The load budget: how much memory the data of one stream can make the
+// framework allocate. Every loader charges the stream, before it allocates,
+// for what a size or count read from the stream asks for: pixel, palette,
+// array and text buffers, the entry table of a collection and one record of
+// LoadEntryBytes for each entry a list count creates, and the device copies
+// in the renderer's formats that each loaded surface channel gets when the
+// surface is prepared. Together they may reach LoadBytesFactor bytes for
+// every byte the stream holds (a file's size, a memory reader's data),
+// plus LoadAllowance: the sizes that no stored bytes stand behind (the
+// formats without row data, buffers larger than their rows) draw on the
+// allowance. Objects that read their own bytes (fields, class ids) cost a
+// small fixed multiple of those bytes on top.
+//
+// A charge past the budget fails with ErrorState 3, then -1, and every later
+// charge of the stream fails too, so the load stops as far as it got and
+// fails; LoadObjectFromFile then reports failure. Whatever a load made stays
+// within its budget afterwards: a Clone copies no more than was charged for
+// the original, and preparing a loaded surface, or a clone of it, makes
+// device copies no larger than those charged for it. The files the
+// framework writes stay well inside: "fonts.pak" charges about 2 bytes per
+// byte; stored pixels charge at most 17 (a byte of a 2-bit colour image,
+// and 16 bytes of device copy for its four pixels), and an entry of a
+// collection its slot and LoadEntryBytes.
+inline constexpr std::uint64_t LoadBytesFactor = 32;
+inline constexpr std::uint64_t LoadAllowance = std::uint64_t(64) << 20;
+// What one entry created for a list count is charged, beside its table slot.
+inline constexpr std::uint64_t LoadEntryBytes = 64;
+
 struct C_Stream {
     std::uint32_t written = 0; // bytes written; for a memory reader, bytes held
     std::uint32_t capacity = 0; // size of the memory buffer
@@ -27,6 +56,11 @@ struct C_Stream {
     std::uint8_t* data = nullptr;
     std::FILE* file = nullptr;
     std::uint8_t mode = StreamClosed;
+    // The load budget, fixed by the first charge from the bytes the stream
+    // holds (0 until then), what was charged, and whether a charge failed.
+    std::uint64_t budget = 0;
+    std::uint64_t charged = 0;
+    std::uint8_t overBudget = 0;
 };
 
 // File reading returns whole elements read; memory reading returns bytes
@@ -48,6 +82,14 @@ bool SaveObjectToFile(C_Object* object, const char* path);
 
 // Bytes a reading stream can still deliver: 0 for a writer or no stream.
 std::uint64_t StreamBytesLeft(C_Stream* stream);
+
+// The budget of a stream that holds this many bytes.
+std::uint64_t LoadBudgetFor(std::uint64_t streamBytes);
+// Charges the stream's load budget for bytes a loader is about to allocate;
+// false (ErrorState 3, then -1) when they do not fit, and from then on.
+bool ChargeLoadBudget(C_Stream* stream, std::uint64_t bytes);
+// True once a charge of the stream has failed.
+bool LoadBudgetSpent(const C_Stream* stream);
 
 // A memory reader over a copy of the given bytes, and an empty memory writer.
 C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size);

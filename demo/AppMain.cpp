@@ -253,7 +253,8 @@ void RunFrameLoop()
 
 void PrintPeakMemory()
 {
-    std::printf("\n\nMax use of memory: %d bytes\n", int(MemoryStats.peak));
+    // The peak saturates rather than wraps, and is printed unsigned.
+    std::printf("\n\nMax use of memory: %u bytes\n", unsigned(MemoryStats.peak));
     std::fflush(stdout);
 }
 

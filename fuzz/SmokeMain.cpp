@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "fuzz/FuzzCorpus.h"
 #include "fuzz/FuzzDamage.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
     std::vector<std::vector<std::uint8_t>> seeds = FuzzSeeds();
+    if (const char* directory = SeedDirectory(argc, argv))
+        return WriteSeedFiles(directory, seeds);
     std::mt19937 random(12345);
     for (const auto& seed : seeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());

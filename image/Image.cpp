@@ -152,6 +152,8 @@ bool C_Image::LoadPayload(C_Stream* stream)
         // The count is bounded by the bytes left in the stream.
         if (bytes > StreamBytesLeft(stream))
             return Fail(ErrorCodes::Failed);
+        if (!ChargeLoadBudget(stream, bytes))
+            return false;
         palette = AllocateCounted(bytes, false);
         if (palette == nullptr)
             return Fail(ErrorCodes::OutOfMemory);
@@ -185,7 +187,10 @@ bool C_Image::LoadPayload(C_Stream* stream)
         return Fail(ErrorCodes::Failed);
     rowBytes = std::uint32_t(rowLength);
 
+    // The whole buffer is charged, also the part that no stored row fills.
     if (storedPixelBytes != 0) {
+        if (!ChargeLoadBudget(stream, storedPixelBytes))
+            return false;
         pixels = AllocateCounted(storedPixelBytes, false);
         if (pixels == nullptr)
             return Fail(ErrorCodes::OutOfMemory);

@@ -203,6 +203,7 @@ public:
     // Takes the next message off the thread's queue without waiting; false
     // when none waits. Consecutive mouse moves arrive as one; a timer message
     // is produced only when nothing else waits, and at most one at a time.
+    // A termination signal (TerminationSignals.h) posts the quit message.
     virtual bool PeekMessage(WindowMessage& message) = 0;
     // Hands the message to its window's procedure and returns its result.
     virtual std::intptr_t DispatchMessage(WindowMessage& message) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/TerminationSignals.h"
 #include "platform/VirtualKeys.h"
 
 namespace {
@@ -96,6 +97,9 @@ void QueuedBackend::StopTimer(WindowHandle window, std::int32_t id)
 bool QueuedBackend::PeekMessage(WindowMessage& message)
 {
     CollectEvents();
+    // A termination signal ends the program as a closed window does.
+    if (TakeTerminationRequest())
+        PostQuitMessage(0);
     if (!queue_.empty()) {
         message = queue_.front();
         queue_.pop_front();

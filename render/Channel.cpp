@@ -2,6 +2,24 @@
 
 #include "image/Image.h"
 
+PixelFormat DeviceCopyFormat(std::uint32_t id)
+{
+    switch (id) {
+    case ChannelIds::Colour: return PixelFormats::Argb8888;
+    case ChannelIds::Alpha: return PixelFormats::Grey8;
+    default: return PixelFormats::None;
+    }
+}
+
+std::uint64_t DeviceCopyBytes(std::uint32_t id, const C_Image& image)
+{
+    PixelFormatInfo info;
+    const PixelFormat format = DeviceCopyFormat(id);
+    if (format == PixelFormats::None || !GetPixelFormatInfo(format, &info) || image.height <= 0)
+        return 0;
+    return RowBytesFor(image.width, info.bitsPerPixel) * std::uint64_t(image.height);
+}
+
 C_Channel::~C_Channel()
 {
     if (external == 0)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/Object.h"
+#include "image/PixelFormat.h"
 
 class C_Image;
 
@@ -14,6 +15,12 @@ namespace ChannelIds {
 inline constexpr std::uint32_t Colour = 1;
 inline constexpr std::uint32_t Alpha = 2;
 } // namespace ChannelIds
+
+// The format of a channel's device copy: 32-bit colour for channel 1, 8-bit
+// coverage for channel 2; the copies of other channels stay empty (None).
+PixelFormat DeviceCopyFormat(std::uint32_t id);
+// The bytes of the device copy that preparing the channel's image makes.
+std::uint64_t DeviceCopyBytes(std::uint32_t id, const C_Image& image);
 
 class C_Channel : public C_Object {
 public:

@@ -118,13 +118,12 @@ C_Image* CreateFrameImage(std::int32_t width, std::int32_t height, PixelFormat f
 void RefreshDeviceCopy(C_Channel& channel)
 {
     C_Image* copy = channel.deviceCopy;
-    const PixelFormat format =
-        channel.id == ChannelIds::Colour ? PixelFormats::Argb8888 : PixelFormats::Grey8;
+    const PixelFormat format = DeviceCopyFormat(channel.id);
     if (copy->width == channel.image->width && copy->height == channel.image->height) {
         ConvertImage(copy, channel.image);
         return;
     }
-    if (channel.id == ChannelIds::Colour || channel.id == ChannelIds::Alpha)
+    if (format != PixelFormats::None)
         ConvertToNewImage(format, copy, channel.image);
 }
 
@@ -400,10 +399,9 @@ bool C_GraphicApi::PrepareResource(C_Resource* resource, std::uint32_t selector)
             continue;
         }
         channel->deviceCopy = new C_Image();
-        if (channel->id == ChannelIds::Colour)
-            ConvertToNewImage(PixelFormats::Argb8888, channel->deviceCopy, channel->image);
-        else if (channel->id == ChannelIds::Alpha)
-            ConvertToNewImage(PixelFormats::Grey8, channel->deviceCopy, channel->image);
+        const PixelFormat format = DeviceCopyFormat(channel->id);
+        if (format != PixelFormats::None)
+            ConvertToNewImage(format, channel->deviceCopy, channel->image);
     }
     return true;
 }

@@ -256,8 +256,11 @@ bool C_Surface::LoadChannels(C_Stream* stream)
         std::uint32_t id = 0;
         if (!ReadValue(stream, id))
             break;
+        // The device copy that preparing the channel will make is charged
+        // with the image, so that a loaded surface stays within its budget
+        // when it is drawn as well.
         auto* image = new C_Image();
-        if (!image->Load(stream, 0)) {
+        if (!image->Load(stream, 0) || !ChargeLoadBudget(stream, DeviceCopyBytes(id, *image))) {
             delete image;
             SetError(ErrorCodes::Failed, 0, 0);
             return false;

@@ -94,6 +94,8 @@ bool LoadGlyphs(C_Font& font, C_Stream* stream, std::uint32_t option)
     font.glyphs = new C_Collection();
     for (std::uint32_t i = 0; i < g; ++i) {
         // A glyph that fails to load keeps code -1 and is not indexed.
+        if (!ChargeLoadBudget(stream, LoadEntryBytes))
+            return false;
         auto* glyph = new C_Glyph();
         glyph->Load(stream, option);
         if (!Append(*font.glyphs, glyph)) {
@@ -124,6 +126,8 @@ bool LoadPages(C_Font& font, C_Stream* stream, std::uint32_t option)
     for (std::uint32_t i = 0; i < p; ++i) {
         // A page that fails to load stays in the list with what it read,
         // so that the positions after it hold.
+        if (!ChargeLoadBudget(stream, LoadEntryBytes))
+            return false;
         auto* page = new C_Surface();
         page->Load(stream, option);
         if (!Append(*font.pages, page)) {

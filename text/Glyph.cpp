@@ -59,7 +59,7 @@ bool C_Glyph::Load(C_Stream* stream, std::uint32_t option)
         variants = new C_Collection();
         // A variant that fails to load keeps its place with what it read (one
         // of another class keeps page -1, which names no page).
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 0; i < n && ChargeLoadBudget(stream, LoadEntryBytes); ++i) {
             auto* variant = new C_BitmapGlyph();
             variant->Load(stream, option);
             std::uint32_t before = variants->count;
@@ -74,6 +74,8 @@ bool C_Glyph::Load(C_Stream* stream, std::uint32_t option)
         // the table once keeps a long list from costing a move per variant.
         std::reverse(variants->entries, variants->entries + variants->count);
     }
+    if (LoadBudgetSpent(stream))
+        return false;
     if (!ReadValue(stream, code))
         return Fail(ErrorCodes::Failed);
     return true;

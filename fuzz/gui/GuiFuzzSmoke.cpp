@@ -9,6 +9,7 @@
 
 #include "core/Collection.h"
 #include "core/Stream.h"
+#include "fuzz/FuzzCorpus.h"
 #include "fuzz/FuzzDamage.h"
 #include "gui/Decal.h"
 #include "gui/Form.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv)
         C_ScrollBar bar;
         seeds.push_back(Seed(9, bar));
     }
+    if (const char* directory = SeedDirectory(argc, argv))
+        return WriteSeedFiles(directory, seeds);
     std::mt19937 random(2024);
     for (const auto& seed : seeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Stream.h"
+#include "fuzz/FuzzCorpus.h"
 #include "fuzz/FuzzDamage.h"
 #include "image/Image.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
         seeds.push_back(SavedImage(info.format, PixelFormats::None));
     seeds.push_back(SavedImage(PixelFormats::Index8, PixelFormats::Argb8888));
     seeds.push_back(SavedImage(PixelFormats::Index8, PixelFormats::Grey8));
+    if (const char* directory = SeedDirectory(argc, argv))
+        return WriteSeedFiles(directory, seeds);
     std::mt19937 random(2024);
     for (const auto& seed : seeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());

@@ -12,6 +12,7 @@
 
 #include "core/Collection.h"
 #include "core/Stream.h"
+#include "fuzz/FuzzCorpus.h"
 #include "fuzz/FuzzDamage.h"
 #include "image/Image.h"
 #include "render/Channel.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
     const Seed seed = FontSeed();
+    if (const char* directory = SeedDirectory(argc, argv))
+        return WriteSeedFiles(directory, {seed.bytes});
     // The planted fields must be the ones meant: name count, glyph count,
     // then variant count and code of each glyph, then the page count.
     const std::uint32_t meant[] = {5, 2, 2, 90, 2, 65, 1};

@@ -2,7 +2,9 @@
 // tree and end either read whole (exit 0) or with the error line (exit 2),
 // never crash, hang or allocate by a count from the file. A stream that
 // the inspector reads whole must also be one the framework's own loader
-// reads whole, when the build has the class: the tables follow the loaders.
+// reads whole, when the build has the class: the tables follow the loaders
+// (unless the load runs out of its memory budget, which the inspector does
+// not model).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,9 +49,14 @@ void RequireFrameworkReadsWhole(const std::uint8_t* data, std::size_t size)
     if (stream == nullptr)
         return;
     C_Object* object = CreateObjectFromStream(stream);
+    // The inspector reads sizes, not what they cost: a load that runs out of
+    // its memory budget is the one refusal it does not foresee.
     if (object != nullptr) {
-        Require(object->Load(stream, 0));
-        Require(stream->position == size);
+        const bool loaded = object->Load(stream, 0);
+        if (!LoadBudgetSpent(stream)) {
+            Require(loaded);
+            Require(stream->position == size);
+        }
     }
     Destroy(object);
     ReleaseStream(stream);

@@ -539,8 +539,12 @@ bool SdlBackend::StartVideo()
     // Frames are written straight into the window's pixels; a GPU texture
     // in between would only add a copy.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Where the video part does not come up, SDL ends whole (SDL_Quit, not
+    // only its video part), so that nothing it took is left behind: its
+    // hints, and what it keeps per thread, such as its error text.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SetFailure(SDL_GetError());
+        SDL_Quit();
         videoFailed_ = true;
         return false;
     }
@@ -551,7 +555,7 @@ bool SdlBackend::StartVideo()
     bool chosen = asked != nullptr && *asked != 0;
     if (!chosen && driver != nullptr &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         SetFailure("no display is available");
         videoFailed_ = true;
         return false;

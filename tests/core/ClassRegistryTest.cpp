@@ -95,6 +95,28 @@ TEST(MemoryStats, PeakNeverFallsAndTotalReturns)
     EXPECT_EQ(MemoryStats.peak, peak);
 }
 
+// Past 4 GiB held the counters stay at their largest value instead of
+// wrapping to a small one, and the total is exact again once enough of it
+// has been released.
+TEST(MemoryStats, CountersSaturateInsteadOfWrapping)
+{
+    const MemoryCounters saved = MemoryStats;
+    constexpr std::uint32_t Half = 0x80000000u;
+    const std::uint32_t before = MemoryStats.total;
+    AddMemory(Half);
+    AddMemory(Half);
+    AddMemory(Half);
+    EXPECT_EQ(MemoryStats.total, UINT32_MAX);
+    EXPECT_EQ(MemoryStats.peak, UINT32_MAX);
+    ReleaseMemory(Half);
+    ReleaseMemory(Half);
+    EXPECT_EQ(MemoryStats.total, before + Half);
+    EXPECT_EQ(MemoryStats.peak, UINT32_MAX);
+    ReleaseMemory(Half);
+    EXPECT_EQ(MemoryStats.total, before);
+    MemoryStats = saved;
+}
+
 TEST(SpinLock, IsExclusiveAndReleasedByDecrement)
 {
     SpinLock lock{0};

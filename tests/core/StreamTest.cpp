@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/Collection.h"
+#include "core/ErrorState.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "support/StreamBytes.h"
@@ -78,6 +79,72 @@ TEST(Stream, CreateObjectFromStreamLeavesThePosition)
     ReleaseStream(stream);
 }
 
+// The budget is fixed by the first charge from the bytes the stream holds;
+// a charge past it fails as out of memory, and so does every later one.
+TEST(Stream, LoadBudgetIsBytesTimesTheFactorPlusTheAllowance)
+{
+    EXPECT_EQ(LoadBudgetFor(0), LoadAllowance);
+    EXPECT_EQ(LoadBudgetFor(1000), 1000 * LoadBytesFactor + LoadAllowance);
+    EXPECT_GT(LoadBudgetFor(UINT64_MAX), LoadAllowance); // no wrap
+
+    const std::vector<std::uint8_t> data(1000);
+    C_Stream* stream = CreateMemoryReader(data.data(), std::uint32_t(data.size()));
+    const std::uint64_t budget = LoadBudgetFor(data.size());
+    EXPECT_TRUE(ChargeLoadBudget(stream, budget - 10));
+    EXPECT_TRUE(ChargeLoadBudget(stream, 10));
+    EXPECT_FALSE(LoadBudgetSpent(stream));
+    SetError(0, 0, 0);
+    EXPECT_FALSE(ChargeLoadBudget(stream, 1));
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    EXPECT_TRUE(LoadBudgetSpent(stream));
+    EXPECT_FALSE(ChargeLoadBudget(stream, 0)); // spent for good
+    ReleaseStream(stream);
+
+    stream = CreateMemoryReader(data.data(), std::uint32_t(data.size()));
+    EXPECT_FALSE(ChargeLoadBudget(stream, UINT64_MAX));
+    ReleaseStream(stream);
+    EXPECT_FALSE(ChargeLoadBudget(nullptr, 0));
+}
+
+namespace {
+
+// Collections own only their tables: the entries, nested ones too, are
+// counted and destroyed here.
+std::uint64_t DestroyTree(C_Collection& collection)
+{
+    std::uint64_t entries = 0;
+    for (std::uint32_t i = 0; i < collection.count; ++i) {
+        C_Object* entry = collection.At(i);
+        if (entry == nullptr)
+            continue;
+        ++entries;
+        if (auto* inner = dynamic_cast<C_Collection*>(entry))
+            entries += DestroyTree(*inner);
+        delete entry;
+    }
+    collection.Free();
+    collection.Init();
+    return entries;
+}
+
+} // namespace
+
+// An entry that reads no bytes (a pointer) is read again by every later
+// slot: eight nested collections of a million slots each would make eight
+// million objects out of 50 bytes. The budget ends the load instead.
+TEST(Stream, EntriesThatReadNoBytesCannotMultiplyPastTheBudget)
+{
+    ByteWriter file;
+    for (int level = 0; level < 8; ++level)
+        file.Put<std::uint16_t>(ClassIds::Collection).Put<std::uint32_t>(C_Collection::MaxEntries);
+    file.Put<std::uint16_t>(ClassIds::Pointer);
+    C_Collection loaded;
+    SetError(0, 0, 0);
+    EXPECT_FALSE(LoadFromBytes(loaded, file.bytes));
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    EXPECT_LE(DestroyTree(loaded), LoadBudgetFor(file.bytes.size()) / LoadEntryBytes);
+}
+
 TEST(Stream, TextIsCountedWithItsTerminatingZero)
 {
     C_Stream* stream = CreateMemoryWriter();
@@ -121,6 +188,55 @@ TEST_F(FileStream, MissingFileLeavesTheObjectAlone)
     C_String string("kept");
     EXPECT_FALSE(LoadObjectFromFile(&string, (path.string() + ".missing").c_str()));
     EXPECT_STREQ(string.c_str(), "kept");
+}
+
+// Through a file the budget follows the file's size, and a container that
+// loads on past the failures of its entries still reports the file as not
+// loaded when the budget ran out.
+TEST_F(FileStream, LoadsPastTheBudgetOfTheFileFail)
+{
+    C_Collection strings;
+    C_String text(std::string(300, 'x').c_str());
+    for (int i = 0; i < 3; ++i)
+        strings.Insert(0, &text);
+    ASSERT_TRUE(SaveObjectToFile(&strings, path.c_str()));
+    strings.Free();
+    strings.Init();
+    C_Collection loaded;
+    ASSERT_TRUE(LoadObjectFromFile(&loaded, path.c_str()));
+    EXPECT_EQ(DestroyTree(loaded), 3u);
+
+    ByteWriter file;
+    file.Put<std::uint16_t>(ClassIds::Collection).Put<std::uint32_t>(C_Collection::MaxEntries);
+    for (int i = 0; i < 9; ++i)
+        file.Put<std::uint16_t>(ClassIds::Collection).Put<std::uint32_t>(C_Collection::MaxEntries);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(file.bytes.data(), 1, file.bytes.size(), out);
+    std::fclose(out);
+    SetError(0, 0, 0);
+    EXPECT_FALSE(LoadObjectFromFile(&loaded, path.c_str()));
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    DestroyTree(loaded);
+}
+
+// As with a memory reader, a lone byte at the end of a file makes no
+// object and stays where it was, for the reader after it.
+TEST_F(FileStream, CreateObjectFromStreamLeavesALoneLastByte)
+{
+    for (std::uint8_t byte : {std::uint8_t(0x0D), std::uint8_t(0x16)}) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fputc(byte, out);
+        std::fclose(out);
+        C_Stream* stream = new C_Stream();
+        stream->mode = StreamFileRead;
+        stream->file = std::fopen(path.c_str(), "rb");
+        EXPECT_EQ(CreateObjectFromStream(stream), nullptr);
+        EXPECT_EQ(std::ftell(stream->file), 0);
+        std::uint8_t read = 0;
+        EXPECT_TRUE(ReadValue(stream, read));
+        EXPECT_EQ(read, byte);
+        ReleaseStream(stream);
+    }
 }
 
 TEST_F(FileStream, CountsBeyondTheFileFailWithoutReading)

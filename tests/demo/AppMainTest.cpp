@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MemoryStats.h"
 #include "core/Stream.h"
 #include "core/String.h"
 #include "demo/AppMain.h"
@@ -126,6 +127,19 @@ TEST_F(DemoRun, BuildsTheMapsOnceAndEndsWhenEscapeIsReleased)
     EXPECT_EQ(CountOf(printed, "\n\nMax use of memory: "), 1);
     EXPECT_EQ(printed.find("Max use of memory"), printed.rfind("Max use of memory"));
     EXPECT_EQ(Demo.mainWindow, nullptr); // everything was deleted
+}
+
+// A peak past 2 GiB is printed as the unsigned count it is.
+TEST_F(DemoRun, PrintsAPeakPastTwoGibibytesUnsigned)
+{
+    const MemoryCounters saved = MemoryStats;
+    MemoryStats.peak = 0xFC000140u;
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
+    std::string printed = Run(hooks);
+    MemoryStats.peak = saved.peak;
+    EXPECT_NE(printed.find("\n\nMax use of memory: 4227858752 bytes\n"), std::string::npos)
+        << printed;
 }
 
 TEST_F(DemoRun, HighPrecisionRebuildsWithSixteenBitHeights)

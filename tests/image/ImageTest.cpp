@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/Collection.h"
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
 #include "core/Stream.h"
@@ -484,6 +485,53 @@ TEST_F(ImageTest, OnePixelLimitForCreatingLoadingAndConverting)
     ErrorState = {};
     EXPECT_FALSE(ConvertToNewImage(PixelFormats::Grey8, &grey, &wrapped));
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+}
+
+// Image headers promise buffers without the bytes to fill them: a buffer
+// larger than its rows, and formats whose rows are not stored. Twenty such
+// headers, 646 bytes, would allocate 1.25 GiB; the load budget of the file
+// stops the load well before that, while an image the framework saved in a
+// format without row data (8 MiB behind a header) loads as it always has.
+TEST_F(ImageTest, HeadersWithoutBytesBehindThemStayWithinTheLoadBudget)
+{
+    constexpr std::uint32_t Promised = 64u << 20;
+    Bytes file = {0x16, 0, 20, 0, 0, 0};
+    for (int i = 0; i < 20; ++i) {
+        C_Image image;
+        const bool rowless = i % 2 == 0;
+        ASSERT_TRUE(CreateImage(&image, rowless ? 8 : 1, 1, rowless ? 25 : 43, PixelFormats::None));
+        Bytes bytes = SaveToBytes(image);
+        bytes.resize(HeaderEnd);
+        PutU32(bytes, PixelBytesAt, Promised);
+        if (rowless) { // 8192 x 1024 pixels of 8 bytes, none of them stored
+            PutU32(bytes, WidthAt, 8192);
+            PutU32(bytes, HeightAt, 1024);
+            PutU32(bytes, PitchAt, 8192 * 8);
+        } else { // no rows at all, and the buffer all the same
+            PutU32(bytes, WidthAt, 0);
+            PutU32(bytes, PitchAt, 0);
+        }
+        file.insert(file.end(), bytes.begin(), bytes.end());
+    }
+    MemoryStats.peak = MemoryStats.total;
+    C_Collection loaded;
+    {
+        C_Stream* stream = CreateMemoryReader(file.data(), std::uint32_t(file.size()));
+        EXPECT_FALSE(loaded.Load(stream, 0));
+        EXPECT_TRUE(LoadBudgetSpent(stream));
+        ReleaseStream(stream);
+    }
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    EXPECT_LE(MemoryStats.peak - memoryBefore, LoadBudgetFor(file.size()));
+    EXPECT_NE(loaded.At(0), nullptr); // what fitted was loaded
+    loaded.DestroyAll();
+
+    C_Image saved;
+    ASSERT_TRUE(CreateImage(&saved, 1024, 1024, 25, PixelFormats::None));
+    C_Image reloaded;
+    ASSERT_TRUE(LoadFromBytes(reloaded, SaveToBytes(saved)));
+    EXPECT_EQ(reloaded.pixelBytes, 8u << 20);
+    EXPECT_NE(reloaded.pixels, nullptr);
 }
 
 // Payloads whose sizes do not hold together, and truncated ones: the load

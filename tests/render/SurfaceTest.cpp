@@ -8,6 +8,7 @@
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
 #include "core/Stream.h"
+#include "render/GraphicApi.h"
 #include "render/RenderTestSupport.h"
 #include "support/StreamBytes.h"
 
@@ -237,6 +238,96 @@ TEST(SurfaceTest, CloneSharesNoChannelRecords)
     EXPECT_EQ(owningCopy->colour, nullptr); // the colour is not copied
     externalCopy.reset();
     delete application;
+}
+
+// A collection of surfaces, each with one channel whose image header
+// promises a buffer of the given format and size with no bytes behind it.
+Bytes SurfacesWithoutPixels(int count, std::uint32_t channel, PixelFormat format,
+                            std::uint32_t width, std::uint32_t height)
+{
+    PixelFormatInfo info;
+    GetPixelFormatInfo(format, &info);
+    const std::uint32_t pitch = std::uint32_t(RowBytesFor(width, info.bitsPerPixel));
+    ByteWriter header;
+    header.Put<std::uint16_t>(ClassIds::Image).Put<std::uint16_t>(100);
+    header.Put<std::uint32_t>(pitch * height).Put<std::uint32_t>(width).Put(height);
+    header.Put(pitch).Put(info.bitsPerPixel).Put<std::uint32_t>(format).Put<std::uint32_t>(0);
+    ByteWriter file;
+    file.Put<std::uint16_t>(ClassIds::Collection).Put<std::uint32_t>(count);
+    for (int i = 0; i < count; ++i) {
+        file.Put<std::uint16_t>(ClassIds::Surface).Put<std::uint16_t>(100);
+        file.Put<std::uint8_t>(0x7F).Put<std::uint8_t>(0x81).Put(channel);
+        file.bytes.insert(file.bytes.end(), header.bytes.begin(), header.bytes.end());
+        file.Put<std::uint8_t>(0x80).Put<std::uint8_t>(0).Put<std::uint32_t>(0).Put<std::uint32_t>(
+            0);
+    }
+    return file.bytes;
+}
+
+// Loads the file into the collection; true when the load ran out of budget.
+bool LoadRunsOutOfBudget(C_Collection& loaded, const Bytes& file)
+{
+    C_Stream* stream = CreateMemoryReader(file.data(), std::uint32_t(file.size()));
+    loaded.Load(stream, 0);
+    const bool spent = LoadBudgetSpent(stream);
+    ReleaseStream(stream);
+    return spent;
+}
+
+// Twelve surfaces of 64 MiB images without pixels, in 700 bytes: cloning
+// them would copy 768 MiB. The load stops within its budget, and a clone
+// of what it loaded holds no more than that.
+TEST(SurfaceTest, ClonesOfLoadedSurfacesStayWithinTheLoadBudget)
+{
+    const Bytes file = SurfacesWithoutPixels(12, 3, 25, 8192, 1024);
+    const std::uint32_t before = MemoryStats.total;
+    MemoryStats.peak = MemoryStats.total;
+    C_Collection loaded;
+    EXPECT_TRUE(LoadRunsOutOfBudget(loaded, file));
+    EXPECT_LE(MemoryStats.peak - before, LoadBudgetFor(file.size()));
+    ASSERT_NE(loaded.At(0), nullptr);
+
+    const std::uint32_t afterLoad = MemoryStats.total;
+    C_Collection clones;
+    loaded.CopyTo(&clones);
+    EXPECT_LE(MemoryStats.peak - afterLoad, LoadBudgetFor(file.size()));
+    clones.DestroyAll();
+    loaded.DestroyAll();
+    EXPECT_EQ(MemoryStats.total, before);
+}
+
+// Twelve surfaces of 1-bit 8192 x 1024 colour images, stored without rows:
+// 1 MiB each, and 32 MiB each as the device copies that preparing them
+// makes. The device copies are charged with the load, so preparing what
+// was loaded, or clones of it, stays within the budget.
+TEST(SurfaceTest, DeviceCopiesOfLoadedSurfacesStayWithinTheLoadBudget)
+{
+    const Bytes file = SurfacesWithoutPixels(12, 1, 5, 8192, 1024);
+    C_GraphicApi api;
+    std::unique_ptr<ResourceBinding> binding(api.CreateBinding());
+    const std::uint32_t before = MemoryStats.total;
+    {
+        C_Collection loaded;
+        EXPECT_TRUE(LoadRunsOutOfBudget(loaded, file));
+        ASSERT_NE(loaded.At(0), nullptr);
+        C_Collection clones;
+        loaded.CopyTo(&clones);
+        for (C_Collection* surfaces : {&loaded, &clones}) {
+            const std::uint32_t held = MemoryStats.total;
+            MemoryStats.peak = MemoryStats.total;
+            for (std::uint32_t i = 0; i < surfaces->count; ++i) {
+                auto* surface = static_cast<C_Surface*>(surfaces->At(i));
+                if (surface != nullptr && surface->Bind(binding.get())) {
+                    EXPECT_TRUE(surface->Prepare());
+                }
+            }
+            EXPECT_LE(MemoryStats.peak - held, LoadBudgetFor(file.size()));
+        }
+        EXPECT_NE(static_cast<C_Surface*>(loaded.At(0))->FindChannel(1)->deviceCopy, nullptr);
+        clones.DestroyAll();
+        loaded.DestroyAll();
+    }
+    EXPECT_EQ(MemoryStats.total, before);
 }
 
 } // namespace

@@ -26,6 +26,9 @@ code=$?
 [ "$code" -eq 1 ] || fail "without a display the demo should end with 1, got $code"
 grep -q "cannot be opened" "$work/nodisplay.txt" ||
     fail "without a display no clear console line: $(cat "$work/nodisplay.txt")"
+# The sanitizer build's leak check ends with the same code: read its report.
+! grep -q "LeakSanitizer" "$work/nodisplay.txt" ||
+    fail "without a display the demo leaks: $(cat "$work/nodisplay.txt")"
 
 start_xvfb 1024 768
 

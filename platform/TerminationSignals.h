@@ -1,0 +1,14 @@
+// Termination signals: an interrupt (Ctrl-C), SIGTERM or a hang-up asks the
+// program to end the way closing its window does. The handler only notes
+// the request; the next pump of the message queue turns it into the quit
+// message, so the frame loop ends and the program shuts down normally on
+// its own thread. Each handler goes back to the default action once it has
+// run, so that a second signal ends a program that does not get as far.
+// Signals whose disposition the process inherited as ignored stay ignored.
+#pragma once
+
+// Installs the handlers for the whole process; call it from main().
+void InstallTerminationSignals();
+
+// True once for every termination signal that arrived since the last call.
+bool TakeTerminationRequest();
