@@ -3,6 +3,8 @@
 // raise and focus widgets and capture the mouse, drags that move and
 // resize by the pressed zone's action, button clicks with auto-repeat,
 // form buttons, option groups and check boxes.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/Collection.h"
@@ -17,10 +19,20 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "render/GraphicApi.h"
+#include "render/RasterState.h"
 
 using namespace DesktopTree;
 
 namespace {
+
+// The mouse's offset from a widget's placed edge, as its notifications
+// report it. A hostile template can place a widget anywhere, so the edge is
+// truncated with saturation and the difference kept inside 32 bits.
+std::int32_t OffsetFrom(std::int32_t coordinate, float edge)
+{
+    const std::int64_t offset = std::int64_t(coordinate) - TruncateCoordinate(edge);
+    return std::int32_t(std::clamp<std::int64_t>(offset, INT32_MIN, INT32_MAX));
+}
 
 // A held button repeats its click this long after the press, and then
 // every RepeatPeriod: the press time is set back by RepeatDelay - RepeatPeriod.
@@ -263,8 +275,7 @@ void C_Desktop::OnButtonDown(const ButtonStates& buttons, std::int32_t x, std::i
     }
     const C_Rect placed = ResolvedIn(ParentApiOf(*widget, api), widget->rect);
     pressTime = GetTimeSeconds();
-    NotifyMouseDown(widget, buttons, x - std::int32_t(std::trunc(placed.x1)),
-                    y - std::int32_t(std::trunc(placed.y1)));
+    NotifyMouseDown(widget, buttons, OffsetFrom(x, placed.x1), OffsetFrom(y, placed.y1));
     NotifyClick(widget);
 }
 
@@ -334,8 +345,7 @@ void C_Desktop::OnMouseMove(const ButtonStates& buttons, std::int32_t x, std::in
         return;
     DragStep(x, y, hit.widget, true);
     const C_Rect placed = ResolvedIn(ParentApiOf(*captured, api), captured->rect);
-    NotifyMouseMove(captured, buttons, x - std::int32_t(std::trunc(placed.x1)),
-                    y - std::int32_t(std::trunc(placed.y1)));
+    NotifyMouseMove(captured, buttons, OffsetFrom(x, placed.x1), OffsetFrom(y, placed.y1));
 }
 
 void C_Desktop::ReleaseButton(C_Widget* widget)
@@ -376,8 +386,7 @@ void C_Desktop::OnButtonUp(const ButtonStates& buttons, std::int32_t x, std::int
             ReleaseButton(widget);
         }
         const C_Rect placed = ResolvedIn(ParentApiOf(*widget, api), widget->rect);
-        NotifyMouseUp(widget, buttons, x - std::int32_t(std::trunc(placed.x1)),
-                      y - std::int32_t(std::trunc(placed.y1)));
+        NotifyMouseUp(widget, buttons, OffsetFrom(x, placed.x1), OffsetFrom(y, placed.y1));
         if (widget == hit.widget)
             NotifyRelease(widget);
     }

@@ -12,6 +12,8 @@
 
 #include "core/Collection.h"
 #include "core/Stream.h"
+#include "fuzz/FuzzCorpus.h"
+#include "fuzz/FuzzDamage.h"
 #include "gui/Decal.h"
 #include "gui/Desktop.h"
 #include "gui/LayerRect.h"
@@ -105,41 +107,21 @@ Bytes DesktopSeed()
     return bytes;
 }
 
-Bytes Damage(const Bytes& seed, std::mt19937& random)
-{
-    Bytes bytes = seed;
-    std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 1);
-    const std::uint32_t values[] = {0xFFFFFFFFu, 0x7FFFFFF0u, 0x80000000u, 0x7F7FFFFFu,
-                                    0x7F800000u, 0x7FC00000u, 0x10000u,    256u,
-                                    255u,        0u,          1u,          100u};
-    switch (random() % 4) {
-    case 0: bytes.resize(at(random)); break;
-    case 1:
-        for (int flips = 1 + random() % 4; flips > 0; --flips)
-            bytes[at(random)] ^= std::uint8_t(1u << (random() % 8));
-        break;
-    case 2: {
-        const std::uint32_t value = values[random() % (sizeof values / sizeof *values)];
-        const std::size_t where = at(random);
-        for (int i = 0; i < 4 && where + i < bytes.size(); ++i)
-            bytes[where + i] = std::uint8_t(value >> (8 * i));
-        break;
-    }
-    default: bytes[at(random)] = std::uint8_t(random()); break;
-    }
-    return bytes;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
     const Bytes seed = DesktopSeed();
+    if (const char* directory = SeedDirectory(argc, argv))
+        return WriteSeedFiles(directory, {seed});
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
     std::mt19937 random(1260);
     LLVMFuzzerTestOneInput(seed.data(), seed.size());
     for (int round = 0; round < rounds; ++round) {
-        const Bytes damaged = Damage(seed, random);
+        const Bytes damaged =
+            DamageBytes(seed, random,
+                        {0xFFFFFFFFu, 0x7FFFFFF0u, 0x80000000u, 0x7F7FFFFFu, 0x7F800000u,
+                         0x7FC00000u, 0x10000u, 256u, 255u, 0u, 1u, 100u});
         LLVMFuzzerTestOneInput(damaged.data(), damaged.size());
     }
     std::printf("%d damaged desktops loaded or refused cleanly\n", rounds);

@@ -159,8 +159,13 @@ for _ in $(seq 100); do
     [ -n "$(xdotool search --name '^xlogo$' 2>/dev/null)" ] && break
     sleep 0.1
 done
-sleep 0.3
-take_screenshot_as_shown
+# The backdrop is drawn some time after its window appears, later on a
+# busy machine: wait until the screen shows it.
+for _ in $(seq 50); do
+    take_screenshot_as_shown
+    [ "$(screen_pixel 100 100)" = "$behind" ] && break
+    sleep 0.1
+done
 left=0 top=0
 expect_client 100 100 $behind "the window behind, before the probe"
 
