@@ -57,6 +57,30 @@ std::uint64_t FileBytes(std::FILE* file)
     return std::uint64_t(status.st_size);
 }
 
+// Turns a file reader at the start of its file into a memory reader of the
+// whole file; leaves it a file reader when the file is too large for a
+// memory stream or cannot be read whole.
+void ReadFileIntoMemory(C_Stream& stream)
+{
+    const std::uint64_t size = FileBytes(stream.file);
+    if (size == 0 || size > UINT32_MAX)
+        return;
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(std::size_t(size)));
+    if (bytes == nullptr)
+        return;
+    if (std::fread(bytes, 1, std::size_t(size), stream.file) != size) {
+        std::free(bytes);
+        std::rewind(stream.file);
+        return;
+    }
+    std::fclose(stream.file);
+    stream.file = nullptr;
+    stream.mode = StreamMemoryRead;
+    stream.data = bytes;
+    stream.written = std::uint32_t(size);
+    stream.capacity = std::uint32_t(size);
+}
+
 // The bytes a reading stream holds in all, read or not.
 std::uint64_t StreamBytesHeld(const C_Stream& stream)
 {
@@ -161,6 +185,12 @@ bool LoadObjectFromFile(C_Object* object, const char* path)
         ReleaseStream(stream);
         return false;
     }
+    // A loader reads a file in thousands of small values: the whole file is
+    // read at once and loaded from memory, which reads exactly as the file
+    // would (the file fuzz target holds the two readers to that). A file
+    // too large for a memory stream, or one that cannot be read whole, is
+    // read through the file itself.
+    ReadFileIntoMemory(*stream);
     // A load that ran out of its budget stopped short: it failed, even where
     // a container loads on past the failures of its parts.
     bool loaded = object->Load(stream, 0) && !LoadBudgetSpent(stream);
