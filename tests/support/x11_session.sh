@@ -50,6 +50,21 @@ start_xvfb() {  # width height
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+# Waits for the program started as $program_pid to show a window titled
+# exactly TITLE; sets $window to its id, or to nothing when the program
+# ended or no such window came within ten seconds.
+wait_for_window() {  # title
+    local pattern="^$(printf '%s' "$1" | sed 's/[][().*^$\\]/\\&/g')$"
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --name "$pattern" 2>/dev/null | head -n1)
+        [ -n "$window" ] && return 0
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 # A screenshot of the whole screen as raw RGB bytes in $work/shot.rgb.
 take_screenshot() {
     xwd -root -silent >"$work/shot.xwd" && convert "$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"

@@ -37,14 +37,7 @@ start_xvfb 1024 768
 program_pid=$!
 
 title='High Velmora demo (by Orvandel)'
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name "^${title//(/\\(}$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$window" ]; then
+if ! wait_for_window "$title"; then
     fail "no window titled '$title': $(cat "$work/demo.txt")"
     exit 1
 fi
