@@ -146,11 +146,6 @@ C_Object* C_Collection::RemoveAt(std::uint32_t index)
     return removed;
 }
 
-C_Object* C_Collection::At(std::uint32_t index) const
-{
-    return entries != nullptr && index < count ? entries[index] : nullptr;
-}
-
 std::int32_t C_Collection::IndexOfName(const char* name) const
 {
     if (entries == nullptr || name == nullptr)

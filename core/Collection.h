@@ -39,7 +39,12 @@ public:
     // Takes the entry out without deleting it; none when index >= count.
     // Removing the last entry releases the table.
     C_Object* RemoveAt(std::uint32_t index);
-    C_Object* At(std::uint32_t index) const;
+    // The entry at the index; none when index >= count. Inline: surfaces
+    // find their channels with it on every draw.
+    C_Object* At(std::uint32_t index) const
+    {
+        return entries != nullptr && index < count ? entries[index] : nullptr;
+    }
     // The first entry whose name (a resource's name, a string's text)
     // equals the text byte for byte; -1 when none does.
     std::int32_t IndexOfName(const char* name) const;

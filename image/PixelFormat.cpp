@@ -121,10 +121,3 @@ bool GetPixelFormatInfo(PixelFormat format, PixelFormatInfo* info)
     *info = PixelFormatTable[format - 1];
     return true;
 }
-
-std::uint64_t RowBytesFor(std::int64_t width, std::uint32_t bitsPerPixel)
-{
-    if (width <= 0)
-        return 0;
-    return (std::uint64_t(width) * bitsPerPixel + 7) / 8;
-}

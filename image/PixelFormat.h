@@ -56,10 +56,25 @@ struct PixelFormatInfo {
 // Descriptors of formats 1 to 47: entry i describes format i + 1.
 extern const PixelFormatInfo PixelFormatTable[PixelFormatCount];
 
+// The table's descriptor of formats 1 to 47, without copying it; none for
+// any other value, NoPixelFormat included.
+inline const PixelFormatInfo* FindPixelFormatInfo(PixelFormat format)
+{
+    return format >= PixelFormats::First && format <= PixelFormats::Last
+        ? &PixelFormatTable[format - PixelFormats::First]
+        : nullptr;
+}
+
 // Fills the descriptor of a format. Sets format, bitsPerPixel 0 and indexed
 // 0 first, then the rest for ids 1 to 47; NoPixelFormat is described with 0
 // bits per pixel and nothing else. Returns false for unrecognised values.
 bool GetPixelFormatInfo(PixelFormat format, PixelFormatInfo* info);
 
-// ceiling(width x bitsPerPixel / 8), computed without overflow.
-std::uint64_t RowBytesFor(std::int64_t width, std::uint32_t bitsPerPixel);
+// ceiling(width x bitsPerPixel / 8), computed without overflow. Inline:
+// every draw checks its images' rows with it.
+inline std::uint64_t RowBytesFor(std::int64_t width, std::uint32_t bitsPerPixel)
+{
+    if (width <= 0)
+        return 0;
+    return (std::uint64_t(width) * bitsPerPixel + 7) / 8;
+}

@@ -15,7 +15,6 @@ SpanTable Spans;
 
 namespace {
 
-constexpr std::int32_t CoordinateLimit = 1 << 29;
 constexpr std::int32_t EmptyLeft = 65535;
 constexpr std::int32_t EmptyRight = -65535;
 
@@ -107,29 +106,36 @@ void SpanTable::ClampColumns(const RasterBounds& bounds)
     }
 }
 
-std::int32_t TruncateCoordinate(float value)
-{
-    if (!(value > -float(CoordinateLimit))) // also catches NaN
-        return value != value ? 0 : -CoordinateLimit;
-    if (value > float(CoordinateLimit))
-        return CoordinateLimit;
-    return std::int32_t(value);
-}
-
 bool BindRasterTarget(C_Surface* surface)
 {
+    C_Channel* colour = nullptr;
+    C_Channel* alpha = nullptr;
+    if (surface != nullptr)
+        surface->FindColourAndAlpha(&colour, &alpha);
+    return BindRasterImages(colour != nullptr ? colour->image : nullptr,
+                            alpha != nullptr ? alpha->image : nullptr);
+}
+
+bool BindRasterImages(C_Image* image, C_Image* alpha)
+{
     RasterTarget& target = RasterState.target;
-    target = RasterTarget();
-    C_Image* image = surface != nullptr ? surface->FindImage(ChannelIds::Colour) : nullptr;
+    // Every draw binds its target: the empty record is copied in, not built.
+    static const RasterTarget Empty;
+    target = Empty;
     if (image == nullptr)
         return false;
-    if (!GetPixelFormatInfo(image->format, &target.format) || image->format == PixelFormats::None)
+    const PixelFormatInfo* info = FindPixelFormatInfo(image->format);
+    if (info == nullptr) {
+        // Described as GetPixelFormatInfo leaves an unknown format.
+        target.format.format = image->format;
         return Fail(ErrorCodes::UnknownPixelFormat);
+    }
+    target.format = *info;
     target.image = image;
-    target.bitsPerPixel = target.format.bitsPerPixel;
+    target.bitsPerPixel = info->bitsPerPixel;
     // An image without pixels to hold its rows is a target of size 0: every
     // bound is empty and nothing is drawn.
-    if (!HoldsRows(*image, target.format.bitsPerPixel))
+    if (!HoldsRows(*image, info->bitsPerPixel))
         return true;
     target.width = image->width;
     target.height = image->height;
@@ -139,55 +145,19 @@ bool BindRasterTarget(C_Surface* surface)
         target.firstRow = image->pixels + std::ptrdiff_t(image->height - 1) * image->pitch;
         target.rowStep = -std::ptrdiff_t(image->pitch);
     }
-    target.pitchPixels =
-        target.format.bytesPerPixel != 0 ? image->pitch / target.format.bytesPerPixel : 0;
+    target.pitchPixels = info->bytesPerPixel != 0 ? image->pitch / info->bytesPerPixel : 0;
 
-    C_Image* alpha = surface->FindImage(ChannelIds::Alpha);
-    PixelFormatInfo alphaInfo;
+    const PixelFormatInfo* alphaInfo =
+        alpha != nullptr ? FindPixelFormatInfo(alpha->format) : nullptr;
     // A coverage image smaller than the colour image would be read and
     // written past its end; it is left out instead.
-    if (alpha != nullptr && GetPixelFormatInfo(alpha->format, &alphaInfo) &&
-        alphaInfo.bitsPerPixel == 8 && HoldsRows(*alpha, 8) && alpha->width >= image->width &&
-        alpha->height >= image->height) {
+    if (alphaInfo != nullptr && alphaInfo->bitsPerPixel == 8 && HoldsRows(*alpha, 8) &&
+        alpha->width >= image->width && alpha->height >= image->height) {
         target.alphaImage = alpha;
         target.alphaRows = alpha->pixels;
         target.alphaPitch = alpha->pitch;
     }
     return true;
-}
-
-RasterBounds ViewportBounds(const C_Rect* viewport, std::int32_t width, std::int32_t height)
-{
-    if (viewport == nullptr)
-        return RasterBounds{0, 0, width, height};
-    return RasterBounds{TruncateCoordinate(viewport->x1), TruncateCoordinate(viewport->y1),
-                        TruncateCoordinate(viewport->x2), TruncateCoordinate(viewport->y2)};
-}
-
-void ClampBounds(RasterBounds& bounds, std::int32_t width, std::int32_t height, const C_Rect* clip)
-{
-    if (bounds.left < 0)
-        bounds.left = 0;
-    if (bounds.top < 0)
-        bounds.top = 0;
-    if (bounds.right > width)
-        bounds.right = width;
-    if (bounds.bottom > height)
-        bounds.bottom = height;
-    if (clip == nullptr)
-        return;
-    std::int32_t clipLeft = TruncateCoordinate(clip->x1);
-    std::int32_t clipTop = TruncateCoordinate(clip->y1);
-    std::int32_t clipRight = TruncateCoordinate(clip->x2);
-    std::int32_t clipBottom = TruncateCoordinate(clip->y2);
-    if (clipLeft > bounds.left)
-        bounds.left = clipLeft;
-    if (clipTop > bounds.top)
-        bounds.top = clipTop;
-    if (clipRight < bounds.right)
-        bounds.right = clipRight;
-    if (clipBottom < bounds.bottom)
-        bounds.bottom = clipBottom;
 }
 
 void ComputeRasterBounds(const C_Rect* viewport, const C_Rect* clip)

@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Rect.h"
 #include "core/SpinLock.h"
 #include "image/PixelFormat.h"
 
 class C_Image;
-class C_Rect;
 class C_Surface;
 struct DrawParams;
 struct RasterWorkingSet;
@@ -59,8 +59,11 @@ using RowRoutine = void (*)(RasterWorkingSet& state);
 
 // The per-call values of the transformed image drawing and of its row
 // routines. Addresses are of 32-bit pixels; coordinates and steps are 16.16.
+// The drawing sets every field at the start of each call, one by one
+// (PrepareSampler): a field added here must be set there too.
 struct SamplerState {
-    // Target row being written.
+    // Target row being written. Row routines read the row addresses below
+    // and never change them: the direct path steps them on in place.
     std::uint32_t* targetRow = nullptr;
     std::uint8_t* targetAlphaRow = nullptr; // indexed by column, or none
     // Direct path: the row's first source pixel and source alpha pixel,
@@ -163,19 +166,65 @@ extern SpanTable Spans;
 
 // Float to integer by truncation toward zero, saturated to +-2^29 so that
 // a few sums and differences of the results still fit 32 bits and huge or
-// non-finite coordinates cannot overflow.
-std::int32_t TruncateCoordinate(float value);
+// non-finite coordinates cannot overflow. Inline: every draw truncates a
+// dozen coordinates.
+inline std::int32_t TruncateCoordinate(float value)
+{
+    constexpr std::int32_t Limit = 1 << 29;
+    if (!(value > -float(Limit))) // also catches NaN
+        return value != value ? 0 : -Limit;
+    if (value > float(Limit))
+        return Limit;
+    return std::int32_t(value);
+}
 
 // Fills RasterState.target from the surface's channel images. False when
 // the surface has no usable colour image (ErrorState untouched) or its
 // format has no descriptor (ErrorState 15, then -1). The alpha image takes
 // part only when it is 8 bits per pixel and covers the colour image.
 bool BindRasterTarget(C_Surface* surface);
+// BindRasterTarget for a surface's colour and alpha images (each none when
+// the surface has no such channel), looked up by the caller.
+bool BindRasterImages(C_Image* image, C_Image* alpha);
 
 // The viewport truncated, or (0, 0, width, height) without one.
-RasterBounds ViewportBounds(const C_Rect* viewport, std::int32_t width, std::int32_t height);
+inline RasterBounds ViewportBounds(const C_Rect* viewport, std::int32_t width, std::int32_t height)
+{
+    if (viewport == nullptr)
+        return RasterBounds{0, 0, width, height};
+    return RasterBounds{TruncateCoordinate(viewport->x1), TruncateCoordinate(viewport->y1),
+                        TruncateCoordinate(viewport->x2), TruncateCoordinate(viewport->y2)};
+}
+
 // Limits the bounds to the image (left and top at least 0, right and bottom
 // at most the size), then to the truncated clip rectangle when there is one.
-void ClampBounds(RasterBounds& bounds, std::int32_t width, std::int32_t height, const C_Rect* clip);
+// Inline, with ViewportBounds, so that the bounds of a draw stay in
+// registers.
+inline void ClampBounds(RasterBounds& bounds, std::int32_t width, std::int32_t height,
+                        const C_Rect* clip)
+{
+    if (bounds.left < 0)
+        bounds.left = 0;
+    if (bounds.top < 0)
+        bounds.top = 0;
+    if (bounds.right > width)
+        bounds.right = width;
+    if (bounds.bottom > height)
+        bounds.bottom = height;
+    if (clip == nullptr)
+        return;
+    const std::int32_t clipLeft = TruncateCoordinate(clip->x1);
+    const std::int32_t clipTop = TruncateCoordinate(clip->y1);
+    const std::int32_t clipRight = TruncateCoordinate(clip->x2);
+    const std::int32_t clipBottom = TruncateCoordinate(clip->y2);
+    if (clipLeft > bounds.left)
+        bounds.left = clipLeft;
+    if (clipTop > bounds.top)
+        bounds.top = clipTop;
+    if (clipRight < bounds.right)
+        bounds.right = clipRight;
+    if (clipBottom < bounds.bottom)
+        bounds.bottom = clipBottom;
+}
 // ViewportBounds followed by ClampBounds, into RasterState.bounds.
 void ComputeRasterBounds(const C_Rect* viewport, const C_Rect* clip);

@@ -231,6 +231,24 @@ C_Channel* C_Surface::FindChannel(std::uint32_t id) const
     return nullptr;
 }
 
+void C_Surface::FindColourAndAlpha(C_Channel** colour, C_Channel** alpha) const
+{
+    *colour = nullptr;
+    *alpha = nullptr;
+    if (channels == nullptr)
+        return;
+    for (std::uint32_t i = 0; i < channels->count && (*colour == nullptr || *alpha == nullptr);
+         ++i) {
+        C_Channel* channel = ChannelAt(channels, i);
+        if (channel == nullptr)
+            continue;
+        if (channel->id == ChannelIds::Colour && *colour == nullptr)
+            *colour = channel;
+        else if (channel->id == ChannelIds::Alpha && *alpha == nullptr)
+            *alpha = channel;
+    }
+}
+
 void C_Surface::ReleaseContents()
 {
     if (releaseHook != nullptr)

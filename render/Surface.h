@@ -88,6 +88,9 @@ public:
     // The first channel with the id, in collection order, or none.
     C_Image* FindImage(std::uint32_t id) const;
     C_Channel* FindChannel(std::uint32_t id) const;
+    // FindChannel of the colour (1) and the alpha (2) channel in one walk,
+    // for the drawing operations, which need both on every call.
+    void FindColourAndAlpha(C_Channel** colour, C_Channel** alpha) const;
 
     C_Collection* channels = nullptr; // C_Channel records, created on the first channel
     C_Color* colour = nullptr; // the colour key when drawn as a source

@@ -87,6 +87,23 @@ float ResolveX(float value, uint8_t anchor, const C_Rect& box)
     return point.x;
 }
 
+// C_Glyph::VariantAt, inline: the variant choice walks every variant of the
+// reference glyph on each call.
+const C_BitmapGlyph* VariantOf(const C_Glyph& glyph, uint32_t position)
+{
+    return glyph.variants != nullptr
+        ? static_cast<const C_BitmapGlyph*>(glyph.variants->At(position))
+        : nullptr;
+}
+
+// C_Font::PageAt, inline: every glyph drawn looks up its page.
+C_Surface* PageOf(const C_Font& font, std::int32_t position)
+{
+    return font.pages != nullptr && position >= 0
+        ? static_cast<C_Surface*>(font.pages->At(uint32_t(position)))
+        : nullptr;
+}
+
 enum class GlyphKind : uint8_t {
     Unknown, // not looked up yet
     Missing, // no glyph: advance 0, never drawn
@@ -127,7 +144,7 @@ private:
     {
         variants[code] = nullptr;
         const C_Glyph* glyph = font.FindGlyph(code);
-        const C_BitmapGlyph* variant = glyph != nullptr ? glyph->VariantAt(position) : nullptr;
+        const C_BitmapGlyph* variant = glyph != nullptr ? VariantOf(*glyph, position) : nullptr;
         if (glyph == nullptr) {
             kinds[code] = GlyphKind::Missing;
             advances[code] = 0;
@@ -621,7 +638,7 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     if (in.layoutOnly || !(B.x1 <= xd + advance - s * variant.origin.x) ||
         !(B.y1 <= y + 2 * size) || !(xd < B.x2) || !(y - LH < B.y2))
         return;
-    C_Surface* page = in.font->PageAt(variant.page);
+    C_Surface* page = PageOf(*in.font, variant.page);
     if (page == nullptr)
         return;
     const C_Rect& rect = variant.rect;
@@ -772,7 +789,7 @@ int64_t ChooseVariant(const C_Glyph& glyph, const C_FontType& type, float& varia
     int64_t winner = -1;
     const uint32_t count = glyph.variants->count;
     for (uint32_t p = 0; p < count; ++p) {
-        const C_BitmapGlyph* variant = glyph.VariantAt(p);
+        const C_BitmapGlyph* variant = VariantOf(glyph, p);
         if (variant == nullptr || variant->style != style || variant->variant != type.variant ||
             variant->size == 0)
             continue;
@@ -781,6 +798,9 @@ int64_t ChooseVariant(const C_Glyph& glyph, const C_FontType& type, float& varia
             best = distance;
             winner = p;
             variantSize = float(variant->size);
+            // Nothing is nearer than the requested size itself.
+            if (best == 0)
+                break;
         }
     }
     return winner;

@@ -135,9 +135,15 @@ bool BlitSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
     }
     const DrawParams& p = *params;
     if (p.mirrorY == 0 && p.mirrorX == 0 && p.wrapX == 0 && p.wrapY == 0 && p.hotspot.anchor == 0) {
-        C_Vector2D offset =
-            RotatedOffset(-(p.hotspot.x * p.scale.x), -(p.hotspot.y * p.scale.y), p);
-        C_Vector2D at(position.x + offset.x, position.y + offset.y, position.anchor);
+        // Every glyph comes this way, unturned: an angle of 0 leaves the
+        // offset as it is, so no vector is built to turn it.
+        float x = -(p.hotspot.x * p.scale.x), y = -(p.hotspot.y * p.scale.y);
+        if (p.angle != 0) {
+            const C_Vector2D offset = RotatedOffset(x, y, p);
+            x = offset.x;
+            y = offset.y;
+        }
+        const C_Vector2D at(position.x + x, position.y + y, position.anchor);
         DrawTransformed(source, target, sourceRect, viewport, clip, at, params);
         return true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
@@ -79,21 +80,46 @@ bool IsByteLayout(const PixelFormatInfo& info)
     return true;
 }
 
+// The descriptor of an image without a format: nothing in it is drawn.
+const PixelFormatInfo NoFormatInfo;
+
+// True when source and target keep red, green and blue in the same bytes.
+// It depends on the two format numbers alone (each stands for its table
+// entry), so the last answer serves the next glyph. Used under RasterLock.
+bool SameByteLayout(PixelFormat source, PixelFormat target)
+{
+    static PixelFormat lastSource = PixelFormats::None, lastTarget = PixelFormats::None;
+    static bool last = false;
+    if (source != lastSource || target != lastTarget) {
+        const PixelFormatInfo* s = FindPixelFormatInfo(source);
+        const PixelFormatInfo* t = FindPixelFormatInfo(target);
+        last = s != nullptr && t != nullptr && IsByteLayout(*s) && IsByteLayout(*t);
+        for (int i = 0; last && i < 3; ++i)
+            last = s->mask[i] == t->mask[i];
+        lastSource = source;
+        lastTarget = target;
+    }
+    return last;
+}
+
 // The call's source: its colour copy (none for an alpha-only source), its
-// usable alpha copy, its size and its layout.
+// usable alpha copy, its size and its layout (the format table's entry or
+// the target's descriptor, never copied during the setup).
 struct DrawSource {
     const C_Image* colour = nullptr;
     const C_Image* alpha = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    PixelFormatInfo format;
+    const PixelFormatInfo* format = &NoFormatInfo;
 };
 
-// The source rectangle, resolved and clamped to the source.
+// The source rectangle, resolved and clamped to the source. Filled by
+// ResolveSourceArea, which every draw passes before reading it; left
+// uninitialised until then, as it is built for every glyph.
 struct SourceArea {
-    float left = 0, top = 0, right = 0, bottom = 0;
-    int32_t sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-    float width = 0, height = 0;
+    float left, top, right, bottom;
+    int32_t sx0, sy0, sx1, sy1;
+    float width, height;
 };
 
 // Everything the geometric paths read besides RasterState.
@@ -110,24 +136,25 @@ struct DrawCall {
 // cannot be drawn (wrong depth, too few pixels) comes back with size 0.
 bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
 {
-    C_Channel* colourChannel =
-        surface != nullptr ? surface->FindChannel(ChannelIds::Colour) : nullptr;
-    C_Channel* alphaChannel =
-        surface != nullptr ? surface->FindChannel(ChannelIds::Alpha) : nullptr;
+    C_Channel* colourChannel = nullptr;
+    C_Channel* alphaChannel = nullptr;
+    if (surface != nullptr)
+        surface->FindColourAndAlpha(&colourChannel, &alphaChannel);
     const C_Image* colour = colourChannel != nullptr ? colourChannel->deviceCopy : nullptr;
     const C_Image* alpha = alphaChannel != nullptr ? alphaChannel->deviceCopy : nullptr;
     if (colour == nullptr && alpha == nullptr)
         return false;
-    PixelFormatInfo alphaInfo;
-    bool alphaUsable = alpha != nullptr && GetPixelFormatInfo(alpha->format, &alphaInfo) &&
-        alphaInfo.bitsPerPixel == 8 && HoldsPixels(alpha, 8);
+    const PixelFormatInfo* alphaInfo =
+        alpha != nullptr ? FindPixelFormatInfo(alpha->format) : nullptr;
+    bool alphaUsable =
+        alphaInfo != nullptr && alphaInfo->bitsPerPixel == 8 && HoldsPixels(alpha, 8);
     if (colour == nullptr) {
         // Alpha only: drawn in the tint colour, described by the target's
         // layout, which a target of unknown format does not give.
         params.tintEnabled = 1;
         if (RasterState.target.image == nullptr)
             return Fail(ErrorCodes::UnknownPixelFormat);
-        out.format = RasterState.target.format;
+        out.format = &RasterState.target.format;
         if (alphaUsable) {
             out.alpha = alpha;
             out.width = alpha->width;
@@ -135,10 +162,13 @@ bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
         }
         return true;
     }
-    if (!GetPixelFormatInfo(colour->format, &out.format))
+    // A colour copy without a format is described, and drawn as nothing.
+    out.format =
+        colour->format == PixelFormats::None ? &NoFormatInfo : FindPixelFormatInfo(colour->format);
+    if (out.format == nullptr)
         return Fail(ErrorCodes::UnknownPixelFormat);
     // Rows are stepped in whole pixels.
-    if (!IsDrawableFormat(out.format) || !HoldsPixels(colour, 32) || colour->pitch % 4 != 0)
+    if (!IsDrawableFormat(*out.format) || !HoldsPixels(colour, 32) || colour->pitch % 4 != 0)
         return true;
     out.colour = colour;
     out.width = colour->width;
@@ -149,6 +179,38 @@ bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
     return true;
 }
 
+// The corners of a copy of the source rectangle (its hotspot not used)
+// resolved against (0, 0, width, height). Every draw of a glyph resolves
+// one, so the two common forms skip building the rectangles: absolute
+// corners stay as they are, and corners relative to the top-left corner
+// (both anchors 0) gain the reference's left and top, which are 0 (adding
+// +0 only turns -0 into +0, as the resolution does).
+void ResolveSourceRect(const C_Rect& source, float width, float height, float& x1, float& y1,
+                       float& x2, float& y2)
+{
+    if (source.IsResolved()) {
+        x1 = source.x1;
+        y1 = source.y1;
+        x2 = source.x2;
+        y2 = source.y2;
+        return;
+    }
+    if (source.anchor1 == 0 && source.anchor2 == 0) {
+        x1 = source.x1 + 0.0f;
+        y1 = source.y1 + 0.0f;
+        x2 = source.x2 + 0.0f;
+        y2 = source.y2 + 0.0f;
+        return;
+    }
+    C_Rect rect(source.x1, source.y1, source.x2, source.y2, source.anchor1, source.anchor2,
+                C_Vector2D());
+    ResolveRect(&rect, AbsoluteRect(0, 0, width, height), nullptr, nullptr);
+    x1 = rect.x1;
+    y1 = rect.y1;
+    x2 = rect.x2;
+    y2 = rect.y2;
+}
+
 // Resolves and clamps the source rectangle; false when nothing is left.
 bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, SourceArea& area)
 {
@@ -157,13 +219,12 @@ bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, Sourc
     area.right = float(source.width);
     area.bottom = float(source.height);
     if (sourceRect != nullptr) {
-        C_Rect rect(sourceRect->x1, sourceRect->y1, sourceRect->x2, sourceRect->y2,
-                    sourceRect->anchor1, sourceRect->anchor2, C_Vector2D());
-        ResolveRect(&rect, AbsoluteRect(0, 0, area.right, area.bottom), nullptr, nullptr);
-        area.left = rect.x1 < 0 ? 0 : rect.x1;
-        area.top = rect.y1 < 0 ? 0 : rect.y1;
-        area.right = rect.x2 > area.right ? area.right : rect.x2;
-        area.bottom = rect.y2 > area.bottom ? area.bottom : rect.y2;
+        float x1, y1, x2, y2;
+        ResolveSourceRect(*sourceRect, area.right, area.bottom, x1, y1, x2, y2);
+        area.left = x1 < 0 ? 0 : x1;
+        area.top = y1 < 0 ? 0 : y1;
+        area.right = x2 > area.right ? area.right : x2;
+        area.bottom = y2 > area.bottom ? area.bottom : y2;
     }
     if (!(area.left < area.right && area.top < area.bottom))
         return false;
@@ -174,6 +235,24 @@ bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, Sourc
     area.width = area.right - area.left;
     area.height = area.bottom - area.top;
     return true;
+}
+
+// The position resolved against the bounds by its anchor, as ResolvePoint
+// does; an absolute one (every glyph's) needs no reference rectangle.
+void ResolvePosition(const C_Vector2D& position, const RasterBounds& bounds, float& x, float& y)
+{
+    const unsigned across = position.anchor & 0x0F, down = position.anchor & 0xF0;
+    if (across > Anchors::CentreX && down > Anchors::CentreY) {
+        x = position.x;
+        y = position.y;
+        return;
+    }
+    C_Vector2D point = position;
+    ResolvePoint(point,
+                 AbsoluteRect(float(bounds.left), float(bounds.top), float(bounds.right),
+                              float(bounds.bottom)));
+    x = point.x;
+    y = point.y;
 }
 
 void Rotate(float angleRadians, float& x, float& y)
@@ -225,16 +304,57 @@ bool MissesBounds(const DrawCall& call, const RasterBounds& b)
         minY > float(b.bottom);
 }
 
-// Packs key and tint, splits the tint, computes the weight, the
-// adjustments and the routine; fills the sampler state.
+// PackColor of the last colour and format packed: the glyphs of a text
+// pack the same tint (and key) into the same format draw after draw, and
+// the packed value depends on nothing else. Used under RasterLock.
+class RememberedPack {
+public:
+    uint32_t Pack(PixelFormat format, const C_Color& colour)
+    {
+        const float components[4] = {colour.red, colour.green, colour.blue, colour.alpha};
+        if (format != format_ || std::memcmp(components, components_, sizeof components) != 0) {
+            packed_ = PackColor(format, colour);
+            format_ = format;
+            std::memcpy(components_, components, sizeof components);
+        }
+        return packed_;
+    }
+
+private:
+    // None packs to 0 (and reports nothing), as the first entry says.
+    PixelFormat format_ = PixelFormats::None;
+    float components_[4] = {};
+    uint32_t packed_ = 0;
+};
+
+RememberedPack KeyPack, TintPack;
+
+// Packs key and tint, splits the tint and takes the adjustments; fills the
+// sampler state. Every field is set here, one by one: the record is large
+// and a fresh copy of it for every glyph costs more than the glyph itself.
 void PrepareSampler(DrawCall& call)
 {
     SamplerState& s = RasterState.sampler;
     const DrawParams& p = *call.params;
     const DrawSource& src = call.source;
-    s = SamplerState();
+    const PixelFormatInfo& format = *src.format;
+    // Set by the geometric paths per row.
+    s.targetRow = nullptr;
+    s.targetAlphaRow = nullptr;
+    s.directSource = nullptr;
+    s.directSourceAlpha = nullptr;
+    s.directStep = 1;
+    s.u = s.v = s.du = s.dv = s.duRow = s.dvRow = 0;
+    s.firstColumn = 0;
+    s.lastColumn = -1;
+    s.count = 0;
+    // Set by ComputeWeight and ChooseRoutine.
+    s.translucent = 0;
+    s.weight = 256;
+    s.rowRoutine = nullptr;
+
     s.params = call.params;
-    s.sourceFormat = src.format;
+    s.sourceFormat = format;
     s.left = call.area.left;
     s.top = call.area.top;
     s.right = call.area.right;
@@ -247,28 +367,40 @@ void PrepareSampler(DrawCall& call)
     s.sourceHeight = src.height;
     s.px = call.px;
     s.py = call.py;
+    s.sourceBase = nullptr;
+    s.sourcePitchBytes = 0;
+    s.sourcePitch = 0;
     if (src.colour != nullptr) {
         s.sourceBase = reinterpret_cast<const uint32_t*>(src.colour->pixels);
         s.sourcePitchBytes = src.colour->pitch;
         s.sourcePitch = src.colour->pitch / 4;
     }
+    s.sourceAlphaBase = nullptr;
+    s.sourceAlphaPitch = 0;
     if (src.alpha != nullptr) {
         s.sourceAlphaBase = src.alpha->pixels;
         s.sourceAlphaPitch = src.alpha->pitch;
     }
-    s.key = PackColor(src.format.format, p.keyColour);
-    s.tint = PackColor(src.format.format, p.tintColour);
-    s.tintRed = int32_t((s.tint & src.format.mask[0]) >> src.format.shift[0]);
-    s.tintGreen = int32_t((s.tint & src.format.mask[1]) >> src.format.shift[1]);
-    s.tintBlue = int32_t((s.tint & src.format.mask[2]) >> src.format.shift[2]);
+    s.key = KeyPack.Pack(format.format, p.keyColour);
+    s.tint = TintPack.Pack(format.format, p.tintColour);
+    s.tintRed = int32_t((s.tint & format.mask[0]) >> format.shift[0]);
+    s.tintGreen = int32_t((s.tint & format.mask[1]) >> format.shift[1]);
+    s.tintBlue = int32_t((s.tint & format.mask[2]) >> format.shift[2]);
+    s.brightnessEnabled = p.brightnessEnabled == 1;
+    s.contrastEnabled = p.contrastEnabled == 1;
+    // The adjustments are read only where enabled.
     const float brightness[3] = {p.brightness.red, p.brightness.green, p.brightness.blue};
     const float contrast[3] = {p.contrast.red, p.contrast.green, p.contrast.blue};
     for (int i = 0; i < 3; ++i) {
-        s.brightness[i] = TruncateCoordinate(brightness[i] * 256.0f);
-        s.contrast[i] = TruncateCoordinate(contrast[i] * 256.0f);
+        s.brightness[i] = 0;
+        s.contrast[i] = 0;
     }
-    s.brightnessEnabled = p.brightnessEnabled == 1;
-    s.contrastEnabled = p.contrastEnabled == 1;
+    if (s.brightnessEnabled)
+        for (int i = 0; i < 3; ++i)
+            s.brightness[i] = TruncateCoordinate(brightness[i] * 256.0f);
+    if (s.contrastEnabled)
+        for (int i = 0; i < 3; ++i)
+            s.contrast[i] = TruncateCoordinate(contrast[i] * 256.0f);
     s.keyEnabled = p.keyEnabled == 1;
     s.tintEnabled = p.tintEnabled == 1;
     s.filter = p.filter != 0;
@@ -319,9 +451,7 @@ void ChooseRoutine(DrawCall& call)
     n.tint = s.tintEnabled;
     n.mirrorX = call.mirrorX;
     const PixelFormatInfo& t = RasterState.target.format;
-    n.bytewise = IsByteLayout(call.source.format) && IsByteLayout(t);
-    for (int i = 0; i < 3; ++i)
-        n.bytewise = n.bytewise && call.source.format.mask[i] == t.mask[i];
+    n.bytewise = SameByteLayout(call.source.format->format, t.format);
     SamplerWork.colourMask = t.mask[0] | t.mask[1] | t.mask[2];
     if (n.adjust)
         BuildAdjustments(s);
@@ -359,6 +489,24 @@ void ClipDirectSpan(int64_t& start, int64_t& length, int32_t& first, int32_t& en
     }
 }
 
+// The rows of the direct path: the routine, then every row address one
+// step on, in the working set itself (the routines only read them). Kept
+// apart from the setup so that the loop's few values stay in registers:
+// a glyph is a handful of rows, each a call.
+[[gnu::noinline]] void RunDirectRows(RowRoutine routine, int32_t rows, std::ptrdiff_t targetStep,
+                                     std::ptrdiff_t coverageStep, std::ptrdiff_t sourceStep,
+                                     std::ptrdiff_t sourceAlphaStep)
+{
+    SamplerState& s = RasterState.sampler;
+    for (int32_t j = 0; j < rows; ++j) {
+        routine(RasterState);
+        s.targetRow += targetStep;
+        s.targetAlphaRow += coverageStep;
+        s.directSource += sourceStep;
+        s.directSourceAlpha += sourceAlphaStep;
+    }
+}
+
 void DrawDirect(DrawCall& call)
 {
     SamplerState& s = RasterState.sampler;
@@ -385,23 +533,18 @@ void DrawDirect(DrawCall& call)
     const std::uint8_t* sourceAlpha = s.sourceAlphaBase != nullptr
         ? s.sourceAlphaBase + std::ptrdiff_t(firstRow) * s.sourceAlphaPitch + column
         : nullptr;
-    const std::ptrdiff_t sourceStep = std::ptrdiff_t(rowStep) * s.sourcePitch;
-    const std::ptrdiff_t sourceAlphaStep = std::ptrdiff_t(rowStep) * s.sourceAlphaPitch;
-    const RowRoutine routine = s.rowRoutine;
-    for (int32_t j = 0; j < int32_t(m); ++j) {
-        s.targetRow = target;
-        s.targetAlphaRow = coverage;
-        s.directSource = source;
-        s.directSourceAlpha = sourceAlpha;
-        routine(RasterState);
-        target += targetStep;
-        if (coverage != nullptr)
-            coverage += t.alphaPitch;
-        if (source != nullptr)
-            source += sourceStep;
-        if (sourceAlpha != nullptr)
-            sourceAlpha += sourceAlphaStep;
-    }
+    // An absent image steps by 0, so that the loop advances every address
+    // without a test (a glyph has a handful of rows, each a call).
+    const std::ptrdiff_t coverageStep = coverage != nullptr ? t.alphaPitch : 0;
+    const std::ptrdiff_t sourceStep =
+        source != nullptr ? rowStep * std::ptrdiff_t(s.sourcePitch) : 0;
+    const std::ptrdiff_t sourceAlphaStep =
+        sourceAlpha != nullptr ? rowStep * std::ptrdiff_t(s.sourceAlphaPitch) : 0;
+    s.targetRow = target;
+    s.targetAlphaRow = coverage;
+    s.directSource = source;
+    s.directSourceAlpha = sourceAlpha;
+    RunDirectRows(s.rowRoutine, int32_t(m), targetStep, coverageStep, sourceStep, sourceAlphaStep);
 }
 
 bool DrawScaled(DrawCall& call)
@@ -608,9 +751,13 @@ bool DrawRotated(DrawCall& call)
 }
 
 // Everything after the lock: the setup steps, then one geometric path.
-bool DrawTransformedLocked(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
-                           const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
-                           DrawParams* params)
+// Its one caller takes it in whole, which spares every glyph a call with
+// seven arguments.
+[[gnu::always_inline]] inline bool DrawTransformedLocked(C_Surface* source, C_Surface* target,
+                                                         const C_Rect* sourceRect,
+                                                         const C_Rect* viewport, const C_Rect* clip,
+                                                         const C_Vector2D& position,
+                                                         DrawParams* params)
 {
     DrawCall call;
     call.params = params != nullptr ? params : &DefaultDrawParams();
@@ -619,20 +766,21 @@ bool DrawTransformedLocked(C_Surface* source, C_Surface* target, const C_Rect* s
         p.keyColour = *source->colour;
         p.keyEnabled = 1;
     }
-    const C_Image* targetImage =
-        target != nullptr ? target->FindImage(ChannelIds::Colour) : nullptr;
+    C_Channel* targetColour = nullptr;
+    C_Channel* targetAlpha = nullptr;
+    if (target != nullptr)
+        target->FindColourAndAlpha(&targetColour, &targetAlpha);
+    C_Image* targetImage = targetColour != nullptr ? targetColour->image : nullptr;
     if (targetImage == nullptr)
         return false;
     // A target whose format has no descriptor is reported only once the
     // draw has passed the quick rejection: the bounds and the position need
     // only its size, and a draw that misses them succeeds whatever the
     // target is.
-    PixelFormatInfo targetInfo;
-    const bool knownTarget = targetImage->format != PixelFormats::None &&
-        GetPixelFormatInfo(targetImage->format, &targetInfo);
+    const bool knownTarget = FindPixelFormatInfo(targetImage->format) != nullptr;
     if (!knownTarget)
         RasterState.target = RasterTarget();
-    else if (!BindRasterTarget(target))
+    else if (!BindRasterImages(targetImage, targetAlpha != nullptr ? targetAlpha->image : nullptr))
         return false;
     if (!FindSource(source, p, call.source))
         return false;
@@ -645,12 +793,7 @@ bool DrawTransformedLocked(C_Surface* source, C_Surface* target, const C_Rect* s
     const int32_t width = knownTarget ? t.width : std::max(targetImage->width, 0);
     const int32_t height = knownTarget ? t.height : std::max(targetImage->height, 0);
     RasterBounds bounds = ViewportBounds(viewport, width, height);
-    C_Vector2D point = position;
-    ResolvePoint(point,
-                 AbsoluteRect(float(bounds.left), float(bounds.top), float(bounds.right),
-                              float(bounds.bottom)));
-    call.px = point.x;
-    call.py = point.y;
+    ResolvePosition(position, bounds, call.px, call.py);
     ClampBounds(bounds, width, height, clip);
     RasterState.bounds = bounds;
     if (bounds.left >= bounds.right || bounds.top >= bounds.bottom || MissesBounds(call, bounds))

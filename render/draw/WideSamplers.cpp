@@ -715,6 +715,8 @@ bool Wide(const RoutineNeeds& needs)
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs)
 {
+    if (RowRoutine mask = ChooseWideMaskRoutine(needs))
+        return mask;
     if (!Wide(needs) || needs.path != DrawPath::Direct)
         return nullptr;
     const int32_t weight = RasterState.sampler.weight;

@@ -18,4 +18,7 @@ extern bool UseAvx2Routines;
 extern bool UseAvx512Routines;
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs);
+// The blend family's tinted forms for a source with an alpha image, in
+// MaskSamplers.cpp.
+RowRoutine ChooseWideMaskRoutine(const RoutineNeeds& needs);
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs);

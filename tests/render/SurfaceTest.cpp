@@ -60,6 +60,36 @@ TEST(SurfaceTest, FilingUnderAnIdReplacesTheChannelAndTracksTheColourSize)
     EXPECT_EQ(empty.FindChannel(1), nullptr);
 }
 
+// The one-walk lookup finds what FindChannel finds for ids 1 and 2 in
+// every arrangement: none, one of them, both in either order, channels of
+// other ids and empty entries between, and a second channel of an id
+// (only the first counts).
+TEST(SurfaceTest, FindColourAndAlphaAgreesWithFindChannel)
+{
+    const std::vector<std::vector<std::uint32_t>> layouts = {
+        {}, {1}, {2}, {1, 2}, {2, 1}, {3, 2, 0, 1}, {2, 2, 1, 1}, {1, 3, 1, 2, 2},
+    };
+    for (const auto& ids : layouts) {
+        SCOPED_TRACE(testing::Message() << ids.size() << " channels");
+        C_Surface surface;
+        surface.channels = new C_Collection();
+        for (std::uint32_t id : ids)
+            surface.channels->Insert(surface.channels->count,
+                                     id == 0 ? nullptr : new C_Channel(nullptr, id, 1));
+        C_Channel* colour = reinterpret_cast<C_Channel*>(1);
+        C_Channel* alpha = reinterpret_cast<C_Channel*>(1);
+        surface.FindColourAndAlpha(&colour, &alpha);
+        EXPECT_EQ(colour, surface.FindChannel(ChannelIds::Colour));
+        EXPECT_EQ(alpha, surface.FindChannel(ChannelIds::Alpha));
+    }
+    C_Surface bare;
+    C_Channel* colour = nullptr;
+    C_Channel* alpha = nullptr;
+    bare.FindColourAndAlpha(&colour, &alpha);
+    EXPECT_EQ(colour, nullptr);
+    EXPECT_EQ(alpha, nullptr);
+}
+
 TEST(SurfaceTest, OwnershipOfChannelImages)
 {
     // Over an application image: the surface never deletes it.

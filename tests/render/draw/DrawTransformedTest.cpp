@@ -96,6 +96,43 @@ TEST(DrawTransformedDirect, SourceRectangleIsResolvedAndClamped)
     });
 }
 
+// The source rectangle's corners are resolved against the source by their
+// anchors (absolute, from the top-left, from the bottom-right, as a size),
+// before the clamp; a corner of -0 is the left or top edge.
+TEST(DrawTransformedDirect, SourceRectangleAnchorsResolveAgainstTheSource)
+{
+    struct Case {
+        C_Rect part;
+        int left, top, right, bottom; // the source pixels drawn
+    };
+    const Case cases[] = {
+        {C_Rect(2, 1, 5, 4, Anchors::Absolute, Anchors::Absolute, C_Vector2D()), 2, 1, 5, 4},
+        {C_Rect(2, 1, 5, 4, 0x00, 0x00, C_Vector2D()), 2, 1, 5, 4},
+        {C_Rect(-0.0f, -0.0f, 3, 2, 0x00, 0x00, C_Vector2D()), 0, 0, 3, 2},
+        {C_Rect(2, 1, -1, -2, 0x00, 0x11, C_Vector2D()), 2, 1, 7, 6},
+        {C_Rect(-3, -2, 0, 0, 0x11, 0x11, C_Vector2D()), 5, 6, 8, 8},
+        {C_Rect(2, 1, 3, 4, 0x00, 0x33, C_Vector2D()), 2, 1, 5, 5},
+        {C_Rect(-1, -1, 2, 2, 0x22, 0x22, C_Vector2D()), 3, 3, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "anchors " << int(c.part.anchor1) << ", "
+                                        << int(c.part.anchor2) << " corner " << c.part.x1);
+        TestSource source(8, 8);
+        source.FillGradient();
+        TestTarget target(12, 12);
+        target.Fill(Background);
+        DrawParams params = Params();
+        EXPECT_TRUE(DrawTransformed(&source.surface, target.surface, &c.part, nullptr, nullptr,
+                                    C_Vector2D(1, 2), &params));
+        ExpectPixels(target, [&](int x, int y) {
+            const int sx = x - 1 + c.left, sy = y - 2 + c.top;
+            return sx >= c.left && sx < c.right && sy >= c.top && sy < c.bottom
+                ? TestSource::Gradient(sx, sy)
+                : Background;
+        });
+    }
+}
+
 // Mirrored draws read the source backwards; a cut at the left (top) edge
 // comes off the source's far end.
 TEST(DrawTransformedDirect, MirroringReversesRowsAndColumns)
@@ -243,6 +280,49 @@ TEST(DrawTransformedDirect, KeyedTintFollowsTheMirroredSource)
                                        0xFFFFFFFF, 0xFFFFFFFF, Background};
     for (int x = 0; x < 6; ++x)
         EXPECT_EQ(target.At(x, 0), expected[x]) << x;
+}
+
+// Each draw packs its own tint in its own source's format and picks its
+// routine by its own pair of formats, however alike the draws before it
+// were: alpha-only sources into targets of formats 24 and 23 in changing
+// tints, then a tinted colour source of format 23 (red at the top) with an
+// alpha copy into a target of format 24, which keeps its tint in the
+// source's layout at full weight and rebuilds the blend in the target's.
+TEST(DrawTransformedDirect, SuccessiveDrawsFollowTheirOwnFormatsAndTints)
+{
+    TestSource mask(4, 1, false, true);
+    const std::uint8_t alpha[4] = {255, 128, 0, 255};
+    for (int x = 0; x < 4; ++x)
+        SetPixel(*mask.alpha, x, 0, alpha[x]);
+    TestSource colour(4, 1, true, true);
+    colour.colour->format = PixelFormats::Rgba8888;
+    for (int x = 0; x < 4; ++x)
+        SetPixel(*colour.alpha, x, 0, alpha[x]);
+    TestTarget argb(4, 1), rgba(4, 1, false, PixelFormats::Rgba8888), last(4, 1);
+    struct Step {
+        TestSource* source;
+        TestTarget* target;
+        C_Color tint;
+        std::uint32_t expected[4];
+    };
+    const Step steps[] = {
+        {&mask, &argb, C_Color(1.0f, 0.0f, 0.0f, 1.0f), {0xFFFF0000, 0x007F0000, 0, 0xFFFF0000}},
+        // Red 127 blends towards 0: 127 + (-127 * 128 >> 8) = 63.
+        {&mask, &argb, C_Color(0.0f, 1.0f, 0.0f, 1.0f), {0xFF00FF00, 0x003F7F00, 0, 0xFF00FF00}},
+        {&mask, &rgba, C_Color(0.0f, 1.0f, 0.0f, 1.0f), {0x00FF00FF, 0x007F0000, 0, 0x00FF00FF}},
+        {&colour, &last, C_Color(0.0f, 0.0f, 1.0f, 1.0f), {0x0000FFFF, 0x0000007F, 0, 0x0000FFFF}},
+    };
+    int number = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(number++);
+        DrawParams params = Params();
+        params.tintEnabled = 1;
+        params.tintColour = step.tint;
+        EXPECT_TRUE(DrawTransformed(&step.source->surface, step.target->surface, nullptr, nullptr,
+                                    nullptr, C_Vector2D(0, 0), &params));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(step.target->At(x, 0), step.expected[x]) << std::hex << x;
+    }
 }
 
 TEST(DrawTransformedDirect, FailuresAndUndrawnDepths)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/Rect.h"
+#include "render/RasterState.h"
 #include "render/draw/DrawTestSupport.h"
 #include "render/draw/DrawTransformed.h"
 #include "render/draw/WideSamplers.h"
@@ -267,6 +270,116 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
             ExpectPixels(avx512, [&](int x, int y) { return scalar.At(x, y); });
             ExpectPixels(avx2, [&](int x, int y) { return scalar.At(x, y); });
             ExpectPixels(sse2, [&](int x, int y) { return scalar.At(x, y); });
+        }
+}
+
+// The tinted forms for a source with an alpha image (glyph pages): the
+// AVX2, SSE2 and scalar routines give the same pixels and the same target
+// coverage for random masks with opaque and empty runs, random tints and
+// opacities, with and without a coverage image, over rows of every length
+// up to past two steps. The wide forms must also be the ones chosen
+// wherever they apply (weights up to 256, unrotated).
+TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
+{
+    struct Case {
+        float opacity, scale;
+        std::uint8_t mirrorX;
+        bool coverage, colourSource;
+        PixelFormat format;
+    };
+    const Case cases[] = {
+        {1, 1, 0, false, false, PixelFormats::Argb8888},
+        {1, 1, 0, true, false, PixelFormats::Argb8888},
+        {0.5f, 1, 0, false, false, PixelFormats::Argb8888},
+        {0.73f, 1, 0, true, false, PixelFormats::Argb8888},
+        {1, 1, 1, false, false, PixelFormats::Argb8888},
+        {0.9f, 1, 1, true, false, PixelFormats::Argb8888},
+        {1, 1, 0, false, true, PixelFormats::Argb8888},
+        {0.6f, 1, 0, true, true, PixelFormats::Argb8888},
+        {1, 1, 0, true, false, PixelFormats::Rgba8888},
+        {0.999f, 1, 0, false, false, PixelFormats::Rgba8888},
+        {0.001f, 1, 0, true, false, PixelFormats::Argb8888}, // weight 0
+        {1, 1.7f, 0, false, false, PixelFormats::Argb8888},
+        {1, 0.6f, 0, true, false, PixelFormats::Argb8888},
+        {0.4f, 1.3f, 1, true, false, PixelFormats::Argb8888},
+        {1.5f, 1, 0, true, false, PixelFormats::Argb8888}, // weight 384: scalar only
+    };
+    const bool hasAvx2 = UseAvx2Routines;
+    std::uint32_t seed = 2024;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<int> widths;
+    for (int width = 1; width <= 17; ++width)
+        widths.push_back(width);
+    widths.push_back(37);
+    for (const Case& c : cases)
+        for (int width : widths) {
+            SCOPED_TRACE(testing::Message()
+                         << "opacity " << c.opacity << " scale " << c.scale << " mirror "
+                         << int(c.mirrorX) << " coverage " << c.coverage << " colour source "
+                         << c.colourSource << " format " << c.format << " width " << width);
+            const int height = 5;
+            TestSource source(width, height, c.colourSource, true);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    if (c.colourSource)
+                        SetPixel(*source.colour, x, y, next());
+                    const std::uint32_t a = next() >> 24;
+                    // Opaque and empty runs, and values between.
+                    const bool opaque = y == 1 || (y == 3 && x < 9);
+                    const bool empty = y == 2 && x >= 4;
+                    SetPixel(*source.alpha, x, y,
+                             opaque        ? 255
+                                 : empty   ? 0
+                                 : a < 50  ? 0
+                                 : a > 205 ? 255
+                                           : a);
+                }
+            TestTarget avx2(41, 9, c.coverage, c.format), sse2(41, 9, c.coverage, c.format),
+                scalar(41, 9, c.coverage, c.format);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 41; ++x) {
+                    const std::uint32_t v = next(), a = next() >> 24;
+                    const std::uint32_t cover = a < 60 ? 0 : a > 190 ? 255 : a;
+                    for (TestTarget* t : {&avx2, &sse2, &scalar}) {
+                        SetPixel(t->Colour(), x, y, v);
+                        if (c.coverage) {
+                            SetPixel(t->Coverage(), x, y, cover);
+                        }
+                    }
+                }
+            DrawParams params = Params();
+            params.opacity = c.opacity;
+            params.scale = C_Vector2D(c.scale, c.scale);
+            params.mirrorX = c.mirrorX;
+            params.tintEnabled = 1;
+            params.tintColour = C_Color(float(next() >> 24) / 255, float(next() >> 24) / 255,
+                                        float(next() >> 24) / 255, 1.0f);
+            DrawParams second = params, third = params;
+            // Starting left of the target clips the span's first columns.
+            const float x = width > 6 ? -2.4f : 1.6f;
+            EXPECT_TRUE(Draw(source, avx2, params, x, 1.2f));
+            const RowRoutine avx2Routine = RasterState.sampler.rowRoutine;
+            UseAvx2Routines = false;
+            EXPECT_TRUE(Draw(source, sse2, second, x, 1.2f));
+            const RowRoutine sse2Routine = RasterState.sampler.rowRoutine;
+            UseWideRoutines = false;
+            EXPECT_TRUE(Draw(source, scalar, third, x, 1.2f));
+            const RowRoutine scalarRoutine = RasterState.sampler.rowRoutine;
+            UseWideRoutines = true;
+            UseAvx2Routines = hasAvx2;
+            ExpectPixels(avx2, [&](int px, int py) { return scalar.At(px, py); });
+            ExpectPixels(sse2, [&](int px, int py) { return scalar.At(px, py); });
+            for (int py = 0; c.coverage && py < 9; ++py)
+                for (int px = 0; px < 41; ++px) {
+                    const std::uint32_t want = PixelAt(scalar.Coverage(), px, py);
+                    ASSERT_EQ(PixelAt(avx2.Coverage(), px, py), want) << px << ", " << py;
+                    ASSERT_EQ(PixelAt(sse2.Coverage(), px, py), want) << px << ", " << py;
+                }
+            const bool wide = c.opacity <= 1;
+            EXPECT_EQ(sse2Routine != scalarRoutine, wide);
+            if (hasAvx2) {
+                EXPECT_EQ(avx2Routine != sse2Routine, wide);
+            }
         }
 }
 
