@@ -171,7 +171,7 @@ void CountGlyphs(benchmark::State& state, std::size_t glyphs)
     state.counters["glyphs"] = double(glyphs);
 }
 
-void RunVelmora(benchmark::State& state, TextCase c)
+void RunVelmora(benchmark::State& state, TextCase c, const char* peers)
 {
     std::size_t glyphs = RecordPlacements(c).size();
     C_Surface* target = &SharedFrame().surface;
@@ -181,6 +181,7 @@ void RunVelmora(benchmark::State& state, TextCase c)
         benchmark::ClobberMemory();
     }
     CountGlyphs(state, glyphs);
+    state.SetLabel(peers);
 }
 
 void RunPixman(benchmark::State& state, TextCase c)
@@ -203,9 +204,15 @@ void RunPixman(benchmark::State& state, TextCase c)
     pixman_image_unref(destination);
 }
 
-void BM_Readout_Velmora(benchmark::State& s) { RunVelmora(s, Readout()); }
+void BM_Readout_Velmora(benchmark::State& s)
+{
+    RunVelmora(s, Readout(), "peers: BM_Readout_Pixman");
+}
 void BM_Readout_Pixman(benchmark::State& s) { RunPixman(s, Readout()); }
-void BM_Paragraph_Velmora(benchmark::State& s) { RunVelmora(s, Paragraph()); }
+void BM_Paragraph_Velmora(benchmark::State& s)
+{
+    RunVelmora(s, Paragraph(), "peers: BM_Paragraph_Pixman");
+}
 void BM_Paragraph_Pixman(benchmark::State& s) { RunPixman(s, Paragraph()); }
 BENCHMARK(BM_Readout_Velmora);
 BENCHMARK(BM_Readout_Pixman);
