@@ -6,6 +6,7 @@
 #include "core/ErrorState.h"
 #include "core/Resource.h"
 #include "gui/GuiOwnership.h"
+#include "gui/GuiStream.h"
 #include "gui/PayloadMarker.h"
 #include "gui/Widget.h"
 #include "platform/Window.h"
@@ -68,22 +69,6 @@ void HandleTimer(C_Window* window, std::int32_t, std::int32_t, std::int32_t, std
 void IgnoreEvent(C_Window*) { }
 void IgnoreButton(C_Window*, std::int32_t) { }
 void IgnoreKey(C_Window*, std::int32_t, std::int32_t) { }
-
-C_Collection* LoadCollection(C_Stream* stream)
-{
-    auto* collection = new (std::nothrow) C_Collection();
-    if (collection != nullptr)
-        collection->Load(stream, 0);
-    return collection;
-}
-
-void SaveCollection(C_Stream* stream, C_Collection* collection)
-{
-    if (collection != nullptr)
-        collection->Save(stream, 0);
-    else
-        C_Collection::SaveEmptyCollection(stream);
-}
 
 } // namespace
 

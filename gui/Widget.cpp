@@ -88,22 +88,6 @@ void LoadDecalList(C_Stream* stream, C_Decal* (&decals)[DecalSlotCount])
     }
 }
 
-C_Collection* LoadCollection(C_Stream* stream)
-{
-    auto* collection = new (std::nothrow) C_Collection();
-    if (collection != nullptr)
-        collection->Load(stream, 0);
-    return collection;
-}
-
-void SaveCollection(C_Stream* stream, C_Collection* collection)
-{
-    if (collection != nullptr)
-        collection->Save(stream, 0);
-    else
-        C_Collection::SaveEmptyCollection(stream);
-}
-
 } // namespace
 
 C_Widget::C_Widget()
