@@ -1,8 +1,10 @@
-// Test helpers: an object's saved bytes, and loading an object from bytes
-// through a bounded memory reader.
+// Test helpers: an object's saved bytes, loading an object from bytes
+// through a bounded memory reader, and the bytes of a file.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/Object.h"
@@ -44,3 +46,18 @@ struct ByteWriter {
         return *this;
     }
 };
+
+// Every byte of the file; none when it cannot be opened.
+inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    std::uint8_t buffer[65536];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    std::fclose(file);
+    return bytes;
+}

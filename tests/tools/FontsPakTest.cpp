@@ -18,6 +18,7 @@
 #include "image/PixelFormat.h"
 #include "render/Channel.h"
 #include "render/Surface.h"
+#include "support/StreamBytes.h"
 #include "text/BitmapGlyph.h"
 #include "text/Font.h"
 #include "text/FontType.h"
@@ -32,20 +33,6 @@ constexpr std::uint8_t Styles[] = {4, 5, 6, 7};
 constexpr std::uint16_t Sizes[] = {24, 16, 12, 10, 8};
 
 bool IsFontCode(int code) { return (code >= 32 && code <= 126) || (code >= 160 && code <= 255); }
-
-std::vector<std::uint8_t> ReadFileBytes(const char* path)
-{
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return bytes;
-    std::uint8_t buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    std::fclose(file);
-    return bytes;
-}
 
 struct VariantId {
     std::uint16_t size;

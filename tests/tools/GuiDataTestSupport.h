@@ -16,24 +16,11 @@
 #include "core/Stream.h"
 #include "gui/Decal.h"
 #include "gui/Widget.h"
+#include "support/StreamBytes.h"
 
 inline std::string DataFilePath(const char* name)
 {
     return std::string(VELMORA_DATA_DIR) + "/" + name;
-}
-
-inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    std::uint8_t buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    std::fclose(file);
-    return bytes;
 }
 
 struct GuiGfxEntry {
