@@ -15,6 +15,8 @@ TSAN     := build-tsan
 JOBS     := $(shell nproc)
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
+# How many fuzz targets `make fuzz` runs at once (one core each).
+FUZZ_JOBS ?= 1
 
 .PHONY: run gallery gallery-goldens test setup build build-asan bench fuzz tsan clean
 
@@ -73,7 +75,7 @@ fuzz: build
 	    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
 	    -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
 	cmake --build $(FUZZ) -j$(JOBS) --target velmora_fuzzers
-	bash fuzz/run_fuzzers.sh $(BUILD) $(FUZZ) $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run_fuzzers.sh $(BUILD) $(FUZZ) $(FUZZ_SECONDS)
 
 # The unit tests under the thread sanitizer, in a tree of their own.
 tsan: setup

@@ -4,7 +4,8 @@
 # (cov) and features (ft) of the instrumented code, the corpus size and the
 # number of inputs run. The corpus of each target is kept in the fuzz tree
 # between runs; inputs that crash go to its artifacts folder. Exit 1 when
-# any target found a crash, a leak, a timeout or a broken rule.
+# any target found a crash, a leak, a timeout or a broken rule. FUZZ_JOBS
+# (default 1) targets run side by side.
 set -u
 
 plain=${1:?usage: run_fuzzers.sh PLAIN_BUILD FUZZ_BUILD SECONDS}
@@ -29,26 +30,32 @@ program_in() {  # tree name
     find "$1/fuzz" -type f -name "$2" -perm -u+x | head -n1
 }
 
-summary=()
-failed=0
-for pair in $targets; do
-    fuzzer=${pair%%:*}
-    smoke=${pair##*:}
-    name=${fuzzer#velmora_}
-    name=${name%_fuzzer}
+jobs=${FUZZ_JOBS:-1}
+results="$fuzz/results"
+rm -rf "$results"
+mkdir -p "$results"
+
+# Runs one target and writes its summary line to results/<name>; the line
+# ends in "ok" or says what was found.
+run_target() {  # fuzzer smoke name
+    local fuzzer=$1 smoke=$2 name=$3
+    local program writer corpus seeds artifacts log code last
+    local edges features units runs verdict
     program=$(program_in "$fuzz" "$fuzzer")
     writer=$(program_in "$plain" "$smoke")
     if [ -z "$program" ] || [ -z "$writer" ]; then
-        echo "missing $fuzzer or $smoke"
-        failed=1
-        continue
+        echo "missing $fuzzer or $smoke" >"$results/$name"
+        return
     fi
     corpus="$fuzz/corpus/$name"
     seeds="$fuzz/seeds/$name"
     artifacts="$fuzz/artifacts/$name"
     rm -rf "$seeds"
     mkdir -p "$corpus" "$seeds" "$artifacts"
-    "$writer" --write-seeds "$seeds" >/dev/null || { failed=1; continue; }
+    if ! "$writer" --write-seeds "$seeds" >/dev/null; then
+        echo "$fuzzer: its seeds could not be written" >"$results/$name"
+        return
+    fi
     log="$fuzz/fuzz-$name.log"
     echo "== $fuzzer for $seconds s (log: $log)"
     # New inputs go to the first folder; both are read at the start.
@@ -63,11 +70,32 @@ for pair in $targets; do
     verdict=ok
     if [ "$code" -ne 0 ]; then
         verdict="FOUND A FAULT (exit $code, see $log and $artifacts)"
-        failed=1
     fi
-    line=$(printf '%-24s edges %6s  features %7s  corpus %6s  runs %10s  %s' \
-        "$fuzzer" "${edges:-?}" "${features:-?}" "${units:-?}" "${runs:-?}" "$verdict")
-    echo "$line"
+    printf '%-24s edges %6s  features %7s  corpus %6s  runs %10s  %s\n' \
+        "$fuzzer" "${edges:-?}" "${features:-?}" "${units:-?}" "${runs:-?}" "$verdict" \
+        | tee "$results/$name"
+}
+
+# FUZZ_JOBS targets run at once; each libFuzzer process uses one core.
+names=()
+for pair in $targets; do
+    fuzzer=${pair%%:*}
+    smoke=${pair##*:}
+    name=${fuzzer#velmora_}
+    name=${name%_fuzzer}
+    names+=("$name")
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n
+    done
+    run_target "$fuzzer" "$smoke" "$name" &
+done
+wait
+
+summary=()
+failed=0
+for name in "${names[@]}"; do
+    line=$(cat "$results/$name" 2>/dev/null || echo "$name: no result")
+    case "$line" in *" ok") ;; *) failed=1 ;; esac
     summary+=("$line")
 done
 
