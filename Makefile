@@ -3,7 +3,7 @@
 # `make tsan` are the longer checks the README describes.
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev \
+            libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev \
             fonts-liberation2 fonts-dejavu-core \
             xvfb xdotool x11-utils x11-apps imagemagick
 # Only `make fuzz` needs these: clang and the libFuzzer runtime of its version.

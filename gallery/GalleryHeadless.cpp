@@ -93,8 +93,8 @@ bool SceneScript(const GalleryScene& scene, InputScript& script, std::string& pr
 {
     for (const ScriptOption& option : scene.input)
         if (script.AddOption(option.option, option.value, problem) != InputScript::Parse::Taken) {
-            if (problem.empty())
-                problem = std::string(option.option) + " is not an input option";
+            problem = std::string(option.option) + " " + option.value + ": " +
+                (problem.empty() ? "not an input option" : problem);
             return false;
         }
     return true;

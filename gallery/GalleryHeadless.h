@@ -40,5 +40,6 @@ using GalleryFrameSink = std::function<void(int pass, MemoryBackend& backend, C_
 // backend, then releases Escape. False when start-up failed.
 bool RunHeadlessGallery(const InputScript& script, int passes, const GalleryFrameSink& sink);
 
-// The script of a scene; false with the reason when an option is wrong.
+// The script of a scene; false when an option is wrong, with the option,
+// its value and what is wrong with it in `problem`.
 bool SceneScript(const GalleryScene& scene, InputScript& script, std::string& problem);

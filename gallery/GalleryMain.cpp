@@ -7,23 +7,35 @@
 //   velmora_gallery --headless --scene NAME|all [--out DIR]
 //                                        a named scene (or every one) as
 //                                        DIR/NAME.png
+//   velmora_gallery --help               every option and scene
 //
 // It reads its data files from the working directory (build/demo). On the
 // scripted clock every pass lasts 1/60 s; the input options queue what a
 // user's mouse and keyboard would produce before a pass takes its message.
+// Headless, DIR is created when missing, and a pass named by --capture or
+// an input option past --frames lengthens the run to that pass. Numbers
+// are whole-string and range checked (StrictNumbers): N from 1 to
+// PassLimit, passes below PassLimit. Exit code 0 after the run (and after
+// --help), 1 when start-up failed or a frame could not be written, 2 for
+// bad arguments.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "gallery/GalleryApp.h"
 #include "gallery/GalleryHeadless.h"
+#include "tools/common/CommandLine.h"
 #include "tools/common/InputScript.h"
 #include "tools/common/ScriptedClock.h"
+#include "tools/common/StrictNumbers.h"
 
 namespace {
+
+constexpr int BadArguments = 2;
 
 struct MainOptions {
     bool headless = false;
@@ -34,65 +46,77 @@ struct MainOptions {
     InputScript input;
 };
 
-int Usage(const char* message)
+bool TakeFrames(const std::string& value, MainOptions& options, std::string& problem)
 {
-    std::fprintf(stderr, "velmora_gallery: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: velmora_gallery [--headless [--frames N] [--capture PASS]... "
-                 "[--scene NAME|all] [--out DIR] [input options]...]\n"
-                 "input options, each at a pass of the frame loop:\n%s",
-                 InputScript::Usage());
-    std::fprintf(stderr, "scenes:\n");
-    for (const GalleryScene& scene : GalleryScenes())
-        std::fprintf(stderr, "  %-9s %s\n", scene.name, scene.description);
-    return 2;
+    if (ParsePassCount(value, options.frames))
+        return true;
+    problem = "the number of passes is not " + PassCountRangeText();
+    return false;
 }
 
-bool ParseOptions(int argc, char** argv, MainOptions& options, std::string& problem)
+bool TakeCapture(const std::string& value, MainOptions& options, std::string& problem)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--headless") {
-            options.headless = true;
-            continue;
-        }
-        const char* value = i + 1 < argc ? argv[++i] : nullptr;
-        if (value == nullptr) {
-            problem = option + " is missing its value";
-            return false;
-        }
-        InputScript::Parse input = options.input.AddOption(option, value, problem);
-        if (input == InputScript::Parse::Bad)
-            return false;
-        if (input == InputScript::Parse::Taken)
-            continue;
-        if (option == "--frames") {
-            options.frames = std::atoi(value);
-        } else if (option == "--capture") {
-            options.captures.insert(std::atoi(value));
-        } else if (option == "--scene") {
-            options.scene = value;
-        } else if (option == "--out") {
-            options.outputDirectory = value;
-        } else {
-            problem = "unknown option " + option;
-            return false;
-        }
-    }
-    if (!options.headless && (argc > 1)) {
-        problem = "the options need --headless";
+    int pass = 0;
+    if (!ParsePass(value, pass)) {
+        problem = "the pass is not " + PassRangeText();
         return false;
     }
-    if (options.frames < 1) {
-        problem = "--frames needs a positive count";
-        return false;
-    }
-    if (!options.scene.empty() && options.scene != "all" &&
-        FindGalleryScene(options.scene) == nullptr) {
-        problem = "no scene named " + options.scene;
-        return false;
-    }
+    options.captures.insert(pass);
     return true;
+}
+
+bool TakeScene(const std::string& value, MainOptions& options, std::string& problem)
+{
+    if (value != "all" && FindGalleryScene(value) == nullptr) {
+        problem = "there is no scene of that name (--help lists them)";
+        return false;
+    }
+    options.scene = value;
+    return true;
+}
+
+std::string SceneList()
+{
+    constexpr int NameColumn = 13;
+    std::string list = "Scenes (--scene NAME):\n";
+    for (const GalleryScene& scene : GalleryScenes()) {
+        char name[NameColumn + 1];
+        std::snprintf(name, sizeof name, "  %-*s", NameColumn - 2, scene.name);
+        list += name + WrapText(scene.description, HelpWidth, NameColumn) + "\n";
+    }
+    return list;
+}
+
+void AddOptions(CLI::App& app, MainOptions& options)
+{
+    app.add_flag("--headless", options.headless,
+                 "run on the in-memory backend with the scripted clock instead of a window; "
+                 "every other option needs it");
+    AddValueOption(app, "--frames", "N",
+                   "passes of the frame loop to run (default 1); a pass that --capture or an "
+                   "input option names past N lengthens the run to it",
+                   [&](const std::string& value, std::string& problem) {
+                       return TakeFrames(value, options, problem);
+                   });
+    AddValueOption(app, "--capture", "PASS",
+                   "write pass PASS (from 0) as DIR/frame-PASS.png (default: the last pass)",
+                   [&](const std::string& value, std::string& problem) {
+                       return TakeCapture(value, options, problem);
+                   });
+    AddValueOption(app, "--scene", "NAME|all",
+                   "run the named scene (or every one) and write its frame as DIR/NAME.png; "
+                   "the other options but --out do not apply",
+                   [&](const std::string& value, std::string& problem) {
+                       return TakeScene(value, options, problem);
+                   });
+    AddValueOption(app, "--out", "DIR",
+                   "where the PNG files go, created when missing (default: the current folder)",
+                   [&](const std::string& value, std::string&) {
+                       options.outputDirectory = value;
+                       return true;
+                   });
+    options.input.AddCommandLineOptions(app);
+    app.footer(SceneList());
 }
 
 bool WriteCapture(MemoryBackend& backend, C_Window* window, const std::string& path)
@@ -121,12 +145,13 @@ bool RunScene(const GalleryScene& scene, const std::string& directory)
     return started && written;
 }
 
-int RunHeadless(MainOptions& options)
+int RunHeadless(const CLI::App& app, MainOptions& options)
 {
     std::error_code error;
     std::filesystem::create_directories(options.outputDirectory, error);
     if (error)
-        return Usage(("cannot create " + options.outputDirectory).c_str());
+        return RefuseArguments(
+            app, "cannot create " + options.outputDirectory + ": " + error.message(), BadArguments);
     if (!options.scene.empty()) {
         bool all = true;
         for (const GalleryScene& scene : GalleryScenes())
@@ -154,11 +179,17 @@ int RunHeadless(MainOptions& options)
 int main(int argc, char** argv)
 {
     MainOptions options;
-    std::string problem;
-    if (!ParseOptions(argc, argv, options, problem))
-        return Usage(problem.c_str());
+    CLI::App app("The widget gallery: every widget kind of the GUI data and every drawing "
+                 "feature of the graphics API on one page, in a window or headless.",
+                 "velmora_gallery");
+    AddOptions(app, options);
+    int exitCode = 0;
+    if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
+        return exitCode;
+    if (!options.headless && argc > 1)
+        return RefuseArguments(app, "the options need --headless", BadArguments);
     if (options.headless)
-        return RunHeadless(options);
+        return RunHeadless(app, options);
     if (!StartGallery())
         return 1;
     RunGalleryLoop(GalleryLoopHooks());

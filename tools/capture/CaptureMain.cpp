@@ -4,24 +4,31 @@
 // prints.
 //
 //   velmora_capture [--frames N] [--at PASS=SECONDS]... [--precision low|high]
-//                   [--out DIR] [input options]...
+//                   [--out DIR] [input options]...   (--help lists them all)
 //
 // Passes count from 0. A pass named by --at gets exactly that elapsed time
 // and is written as DIR/frame-PASS.png (DIR is created when missing); the
 // other passes step at 60 Hz. The input options (InputScript) queue mouse
 // and keyboard input before a pass takes its message; the loop handles one
-// message a pass, as the real window does.
+// message a pass, as the real window does. A pass named by --at or an
+// input option past --frames lengthens the run to that pass.
 // Every pass lasts exactly 1/60 s on the scripted clock, so the rate
 // read-out of every pass after the first shows "Fps: 60.000000".
 // After the last pass Escape is pressed and released, which ends the demo
 // as a user would.
+//
+// Numbers are whole-string and range checked (StrictNumbers): N from 1 to
+// PassLimit, passes below PassLimit, SECONDS finite from 0 to
+// LargestSeconds. Exit code 0 after the run (and after --help), 1 when the
+// demo failed or a frame could not be written, 2 for bad arguments.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "demo/AppMain.h"
 #include "demo/DemoState.h"
@@ -30,92 +37,97 @@
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
+#include "tools/common/CommandLine.h"
 #include "tools/common/InputScript.h"
 #include "tools/common/ScriptedClock.h"
+#include "tools/common/StrictNumbers.h"
 
 namespace {
+
+constexpr int BadArguments = 2;
+constexpr int NoPrecision = -1;
 
 struct CaptureOptions {
     int frames = 1;
     std::map<int, double> captures; // pass -> elapsed time
-    int precision = -1;
+    int precision = NoPrecision;
     std::string outputDirectory = ".";
     InputScript input;
 };
 
-int Usage(const char* message)
+bool TakeFrames(const std::string& value, CaptureOptions& options, std::string& problem)
 {
-    std::fprintf(stderr, "velmora_capture: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: velmora_capture [--frames N] [--at PASS=SECONDS]... "
-                 "[--precision low|high] [--out DIR] [input options]...\n"
-                 "input options, each at a pass of the frame loop:\n%s",
-                 InputScript::Usage());
-    return 2;
+    if (ParsePassCount(value, options.frames))
+        return true;
+    problem = "the number of passes is not " + PassCountRangeText();
+    return false;
 }
 
-bool ParseCapture(const char* text, CaptureOptions& options)
+// PASS=SECONDS; a later --at of the same pass replaces the time.
+bool TakeCapture(const std::string& value, CaptureOptions& options, std::string& problem)
 {
-    char* end = nullptr;
-    long pass = std::strtol(text, &end, 10);
-    if (end == text || *end != '=' || pass < 0)
-        return false;
-    const char* time = end + 1;
-    double seconds = std::strtod(time, &end);
-    if (end == time || *end != '\0')
-        return false;
-    options.captures[int(pass)] = seconds;
-    return true;
+    const std::size_t equals = value.find('=');
+    int pass = 0;
+    double seconds = 0;
+    if (equals == std::string::npos)
+        problem = "the value is not PASS=SECONDS";
+    else if (!ParsePass(std::string_view(value).substr(0, equals), pass))
+        problem = "the pass is not " + PassRangeText();
+    else if (!ParseSeconds(std::string_view(value).substr(equals + 1), seconds))
+        problem = "the time is not " + SecondsRangeText();
+    else
+        options.captures[pass] = seconds;
+    return problem.empty();
 }
 
-bool ParseOptions(int argc, char** argv, CaptureOptions& options, std::string& problem)
+bool TakePrecision(const std::string& value, CaptureOptions& options, std::string& problem)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (value == nullptr) {
-            problem = "an option is missing its value";
-            return false;
-        }
-        ++i;
-        InputScript::Parse input = options.input.AddOption(option, value, problem);
-        if (input == InputScript::Parse::Bad)
-            return false;
-        if (input == InputScript::Parse::Taken)
-            continue;
-        if (option == "--frames") {
-            options.frames = std::atoi(value);
-            if (options.frames < 1) {
-                problem = "--frames needs a positive count";
-                return false;
-            }
-        } else if (option == "--at") {
-            if (!ParseCapture(value, options)) {
-                problem = "--at takes PASS=SECONDS";
-                return false;
-            }
-        } else if (option == "--precision") {
-            options.precision = std::strcmp(value, "high") == 0 ? 1
-                : std::strcmp(value, "low") == 0                ? 0
-                                                                : -2;
-            if (options.precision == -2) {
-                problem = "--precision is low or high";
-                return false;
-            }
-        } else if (option == "--out") {
-            options.outputDirectory = value;
-        } else {
-            problem = "unknown option";
-            return false;
-        }
+    if (value == "low" || value == "high") {
+        options.precision = value == "high" ? Precisions::High : Precisions::Low;
+        return true;
     }
+    problem = "the precision is low or high";
+    return false;
+}
+
+void AddOptions(CLI::App& app, CaptureOptions& options)
+{
+    AddValueOption(app, "--frames", "N",
+                   "passes of the frame loop to run (default 1); a pass that --at or an "
+                   "input option names past N lengthens the run to it",
+                   [&](const std::string& value, std::string& problem) {
+                       return TakeFrames(value, options, problem);
+                   });
+    AddValueOption(app, "--at", "PASS=SECONDS",
+                   "capture pass PASS (from 0), given exactly this elapsed time, as "
+                   "DIR/frame-PASS.png; other passes step at 60 Hz (default: pass 0 at 0 s)",
+                   [&](const std::string& value, std::string& problem) {
+                       return TakeCapture(value, options, problem);
+                   });
+    AddValueOption(app, "--precision", "low|high",
+                   "the height-map precision of every pass, instead of the option buttons'",
+                   [&](const std::string& value, std::string& problem) {
+                       return TakePrecision(value, options, problem);
+                   });
+    AddValueOption(app, "--out", "DIR",
+                   "where the PNG files go, created when missing (default: the current folder)",
+                   [&](const std::string& value, std::string&) {
+                       options.outputDirectory = value;
+                       return true;
+                   });
+    options.input.AddCommandLineOptions(app);
+}
+
+// Every pass named runs: the last capture and the last input lengthen the
+// run. All stay below PassLimit, so the run does too.
+void LengthenToNamedPasses(CaptureOptions& options)
+{
     if (options.captures.empty())
         options.captures[0] = 0;
     if (options.captures.rbegin()->first >= options.frames)
         options.frames = options.captures.rbegin()->first + 1;
     if (options.input.LastPass() >= options.frames)
         options.frames = options.input.LastPass() + 1;
-    return true;
 }
 
 // The presented client area of the window, written as DIR/frame-PASS.png.
@@ -133,13 +145,20 @@ bool WriteFrame(MemoryBackend& backend, int pass, const std::string& directory)
 int main(int argc, char** argv)
 {
     CaptureOptions options;
-    std::string problem;
-    if (!ParseOptions(argc, argv, options, problem))
-        return Usage(problem.c_str());
+    CLI::App app("Runs the demo's start-up and frame loop on the in-memory backend with a "
+                 "scripted clock (every pass 1/60 s) and writes chosen frames as PNG files. "
+                 "After the last pass Escape is pressed and released.",
+                 "velmora_capture");
+    AddOptions(app, options);
+    int exitCode = 0;
+    if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
+        return exitCode;
+    LengthenToNamedPasses(options);
     std::error_code error;
     std::filesystem::create_directories(options.outputDirectory, error);
     if (error)
-        return Usage(("cannot create " + options.outputDirectory).c_str());
+        return RefuseArguments(
+            app, "cannot create " + options.outputDirectory + ": " + error.message(), BadArguments);
 
     auto owned = std::make_unique<MemoryBackend>();
     MemoryBackend& backend = *owned;

@@ -1,11 +1,16 @@
 #include "tools/common/InputScript.h"
 
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
+#include <CLI/CLI.hpp>
 
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include "image/Image.h"
 #include "platform/VirtualKeys.h"
 #include "platform/memory/MemoryBackend.h"
+#include "tools/common/CommandLine.h"
+#include "tools/common/StrictNumbers.h"
 
 namespace {
 
@@ -27,61 +32,107 @@ constexpr NamedKey NamedKeys[] = {
 
 constexpr std::int32_t VirtualKeyCount = 256;
 
-// "PASS=REST": the pass and a pointer to the rest; false when malformed.
-bool SplitPass(const char* text, int& pass, const char*& rest)
+constexpr InputScript::OptionHelp InputOptions[] = {
+    {"--move", "PASS=X,Y", "the mouse moves to (X, Y) of the client area"},
+    {"--press", "PASS=X,Y[,BUTTON]",
+     "the button (left, the default, middle or right) goes down at (X, Y)"},
+    {"--release", "PASS=X,Y[,BUTTON]", "the button comes up at (X, Y)"},
+    {"--click", "PASS=X,Y[,BUTTON]", "a move to (X, Y), a press and a release there"},
+    {"--key", "PASS=KEY",
+     "a key pressed and released: escape, return (or enter), tab, back (or backspace), delete, "
+     "space, left, right, up, down, home, end, shift, a letter, or a virtual-key number from 1 "
+     "to 255 (decimal, or hexadecimal after 0x)"},
+    {"--key-down", "PASS=KEY", "a key pressed (KEY as for --key)"},
+    {"--key-up", "PASS=KEY", "a key released (KEY as for --key)"},
+    {"--type", "PASS=TEXT", "every character of TEXT typed, with Shift where it needs it"},
+    {"--resize", "PASS=W,H",
+     "the user drags the window's frame until its client area is W x H (each from 1 to 16384, "
+     "at most 33554432 pixels in all)"},
+};
+
+// The heading of the input options in a help text (one line).
+constexpr const char* CommandLineGroup =
+    "Input at a pass PASS of the frame loop (X, Y: client pixels, -100000 to 100000)";
+static_assert(InputScript::LargestCoordinate == 100000, "the input group's heading names it");
+static_assert(InputScript::LargestClientSide == 16384 && MaxImagePixels == 33554432,
+              "the help of --resize names these limits");
+
+// The fields of the text between the separators ("1,2,left": three).
+std::vector<std::string_view> SplitFields(std::string_view text, char separator)
 {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '=' || value < 0 || value > 1000000)
+    std::vector<std::string_view> fields;
+    for (;;) {
+        std::size_t at = text.find(separator);
+        fields.push_back(text.substr(0, at));
+        if (at == std::string_view::npos)
+            return fields;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::string CoordinateRangeText()
+{
+    return "a whole number from " + std::to_string(-InputScript::LargestCoordinate) + " to " +
+        std::to_string(InputScript::LargestCoordinate);
+}
+
+bool ParseCoordinate(std::string_view text, const char* name, std::int32_t& value,
+                     std::string& problem)
+{
+    std::int64_t parsed = 0;
+    if (!ParseWholeNumber(text, -InputScript::LargestCoordinate, InputScript::LargestCoordinate,
+                          parsed)) {
+        problem = std::string(name) + " is not " + CoordinateRangeText();
         return false;
-    pass = int(value);
-    rest = end + 1;
+    }
+    value = std::int32_t(parsed);
     return true;
 }
 
-bool ParseInt(const char*& text, std::int32_t& value)
+bool ParseClientSide(std::string_view text, const char* name, std::int32_t& value,
+                     std::string& problem)
 {
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || parsed < -100000 || parsed > 100000)
+    std::int64_t parsed = 0;
+    if (!ParseWholeNumber(text, 1, InputScript::LargestClientSide, parsed)) {
+        problem = std::string(name) + " is not a whole number from 1 to " +
+            std::to_string(InputScript::LargestClientSide);
         return false;
+    }
     value = std::int32_t(parsed);
-    text = end;
     return true;
 }
 
 // A button name: left, middle or right.
-bool ParseButton(const char* text, std::int32_t& button)
+bool ParseButton(std::string_view text, std::int32_t& button)
 {
-    if (std::strcmp(text, "left") == 0)
+    if (text == "left")
         button = 1;
-    else if (std::strcmp(text, "middle") == 0)
+    else if (text == "middle")
         button = 2;
-    else if (std::strcmp(text, "right") == 0)
+    else if (text == "right")
         button = 3;
     else
         return false;
     return true;
 }
 
-// A key: a name from the table, one letter or digit, or a number (decimal
-// or 0x hexadecimal) taken as the virtual-key code.
-bool ParseKey(const char* text, std::int32_t& virtualKey)
+// A key: a name from the table, one letter, or a number (decimal or 0x
+// hexadecimal) taken as the virtual-key code.
+bool ParseKey(std::string_view text, std::int32_t& virtualKey)
 {
     for (const NamedKey& key : NamedKeys)
-        if (std::strcmp(text, key.name) == 0) {
+        if (text == key.name) {
             virtualKey = key.virtualKey;
             return true;
         }
-    if (std::strlen(text) == 1 && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0]))) {
         virtualKey = std::toupper(static_cast<unsigned char>(text[0]));
         return true;
     }
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 0);
-    if (end == text || *end != '\0' || value <= 0 || value >= VirtualKeyCount)
+    std::int64_t code = 0;
+    if (!ParseCodeNumber(text, 1, VirtualKeyCount - 1, code))
         return false;
-    virtualKey = std::int32_t(value);
+    virtualKey = std::int32_t(code);
     return true;
 }
 
@@ -99,119 +150,156 @@ bool KeyOfCharacter(char character, std::int32_t& virtualKey, bool& shift)
     return false;
 }
 
+// How a message shows a character: itself when printable, else its byte.
+std::string ShowCharacter(char character)
+{
+    const unsigned char byte = static_cast<unsigned char>(character);
+    if (std::isprint(byte))
+        return std::string("'") + character + "'";
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02x", unsigned(byte));
+    return std::string("the byte ") + code;
+}
+
 } // namespace
 
 InputScript::Parse InputScript::AddOption(const std::string& option, const char* value,
                                           std::string& problem)
 {
-    const bool pointer =
-        option == "--move" || option == "--press" || option == "--release" || option == "--click";
-    const bool keys = option == "--key" || option == "--key-down" || option == "--key-up";
-    const bool text = option == "--type";
-    const bool resize = option == "--resize";
-    if (!pointer && !keys && !text && !resize)
+    const OptionHelp* help = nullptr;
+    for (const OptionHelp& known : InputOptions)
+        if (option == known.name)
+            help = &known;
+    if (help == nullptr)
         return Parse::NotMine;
+    if (value == nullptr) {
+        problem = "the value " + std::string(help->value) + " is missing";
+        return Parse::Bad;
+    }
+    const std::string_view text = value;
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        problem = "the value is not " + std::string(help->value);
+        return Parse::Bad;
+    }
     int pass = 0;
-    const char* rest = nullptr;
-    bool taken = value != nullptr && SplitPass(value, pass, rest);
-    if (taken)
-        taken = pointer ? AddPointer(option, pass, rest)
-            : keys      ? AddKeys(option, pass, rest)
-            : resize    ? AddResize(pass, rest)
-                        : AddText(pass, rest);
-    if (taken)
-        return Parse::Taken;
-    problem = option +
-        (pointer      ? " takes PASS=X,Y (and ,left ,middle or ,right for a button)"
-             : keys   ? " takes PASS=KEY (a key name, a letter or a virtual-key number)"
-             : resize ? " takes PASS=WIDTH,HEIGHT of the client area, both positive"
-                      : " takes PASS=TEXT of characters the keyboard can type");
-    return Parse::Bad;
+    if (!ParsePass(text.substr(0, equals), pass)) {
+        problem = "the pass is not " + PassRangeText();
+        return Parse::Bad;
+    }
+    const std::string_view rest = text.substr(equals + 1);
+    const bool keys = option == "--key" || option == "--key-down" || option == "--key-up";
+    const bool taken = option == "--type" ? AddText(pass, rest, problem)
+        : option == "--resize"            ? AddResize(pass, rest, problem)
+        : keys                            ? AddKeys(option, pass, rest, problem)
+                                          : AddPointer(option, pass, rest, problem);
+    return taken ? Parse::Taken : Parse::Bad;
 }
 
-const char* InputScript::Usage()
+std::span<const InputScript::OptionHelp> InputScript::Options() { return InputOptions; }
+
+void InputScript::AddCommandLineOptions(CLI::App& app)
 {
-    return "  --move PASS=X,Y            the mouse moves to (X, Y) of the client area\n"
-           "  --press PASS=X,Y[,BUTTON]  the button (left, middle, right) goes down there\n"
-           "  --release PASS=X,Y[,BUTTON] and comes up there\n"
-           "  --click PASS=X,Y[,BUTTON]  a move there, a press and a release\n"
-           "  --key PASS=KEY             a key pressed and released (escape, return, tab,\n"
-           "                             back, delete, space, left, right, up, down, home,\n"
-           "                             end, shift, a letter, or a virtual-key number)\n"
-           "  --key-down PASS=KEY, --key-up PASS=KEY\n"
-           "  --type PASS=TEXT           each character typed (with Shift where needed)\n"
-           "  --resize PASS=W,H          the user drags the window's frame until its\n"
-           "                             client area is W x H\n";
+    for (const OptionHelp& option : InputOptions) {
+        const std::string name = option.name;
+        AddValueOption(app, name, option.value, option.description,
+                       [this, name](const std::string& value, std::string& problem) {
+                           return AddOption(name, value.c_str(), problem) == Parse::Taken;
+                       })
+            ->group(CommandLineGroup);
+    }
 }
 
-bool InputScript::AddPointer(const std::string& option, int pass, const char* text)
+bool InputScript::AddPointer(const std::string& option, int pass, std::string_view text,
+                             std::string& problem)
 {
-    Event event;
-    event.pass = pass;
-    if (!ParseInt(text, event.x) || *text++ != ',' || !ParseInt(text, event.y))
-        return false;
-    if (*text == ',') {
-        if (option == "--move" || !ParseButton(text + 1, event.button))
-            return false;
-    } else if (*text != '\0') {
+    const bool move = option == "--move";
+    const std::vector<std::string_view> fields = SplitFields(text, ',');
+    if (fields.size() != 2 && (move || fields.size() != 3)) {
+        problem = move ? "the value is not PASS=X,Y" : "the value is not PASS=X,Y[,BUTTON]";
         return false;
     }
-    Event move = event;
-    move.kind = Kind::Move;
-    if (option == "--move" || option == "--click")
-        events_.push_back(move);
+    Event event;
+    if (!ParseCoordinate(fields[0], "X", event.x, problem) ||
+        !ParseCoordinate(fields[1], "Y", event.y, problem))
+        return false;
+    if (fields.size() == 3 && !ParseButton(fields[2], event.button)) {
+        problem = "the button is not left, middle or right";
+        return false;
+    }
+    std::vector<Event>& events = events_[pass];
+    Event moveEvent = event;
+    moveEvent.kind = Kind::Move;
+    if (move || option == "--click")
+        events.push_back(moveEvent);
     event.kind = Kind::Button;
     if (option == "--press" || option == "--click") {
         event.down = true;
-        events_.push_back(event);
+        events.push_back(event);
     }
     if (option == "--release" || option == "--click") {
         event.down = false;
-        events_.push_back(event);
+        events.push_back(event);
     }
     return true;
 }
 
-bool InputScript::AddKeys(const std::string& option, int pass, const char* text)
+bool InputScript::AddKeys(const std::string& option, int pass, std::string_view text,
+                          std::string& problem)
 {
     Event event;
-    event.pass = pass;
     event.kind = Kind::Key;
-    if (!ParseKey(text, event.virtualKey))
+    if (!ParseKey(text, event.virtualKey)) {
+        problem = "the key is not a key name, a letter or a virtual-key number from 1 to " +
+            std::to_string(VirtualKeyCount - 1);
         return false;
+    }
+    std::vector<Event>& events = events_[pass];
     if (option != "--key-up") {
         event.down = true;
-        events_.push_back(event);
+        events.push_back(event);
     }
     if (option != "--key-down") {
         event.down = false;
-        events_.push_back(event);
+        events.push_back(event);
     }
     return true;
 }
 
-bool InputScript::AddResize(int pass, const char* text)
+bool InputScript::AddResize(int pass, std::string_view text, std::string& problem)
 {
-    Event event;
-    event.pass = pass;
-    event.kind = Kind::Resize;
-    if (!ParseInt(text, event.x) || *text++ != ',' || !ParseInt(text, event.y) || *text != '\0' ||
-        event.x <= 0 || event.y <= 0)
+    const std::vector<std::string_view> fields = SplitFields(text, ',');
+    if (fields.size() != 2) {
+        problem = "the value is not PASS=W,H";
         return false;
-    events_.push_back(event);
+    }
+    Event event;
+    event.kind = Kind::Resize;
+    if (!ParseClientSide(fields[0], "W", event.x, problem) ||
+        !ParseClientSide(fields[1], "H", event.y, problem))
+        return false;
+    // The backend keeps the client pixels, and the window's frame is an
+    // image of the client size: neither may grow past an image's limit.
+    if (std::int64_t(event.x) * event.y > std::int64_t(MaxImagePixels)) {
+        problem = "the client area of " + std::to_string(event.x) + " x " +
+            std::to_string(event.y) + " is more than " + std::to_string(MaxImagePixels) + " pixels";
+        return false;
+    }
+    events_[pass].push_back(event);
     return true;
 }
 
-bool InputScript::AddText(int pass, const char* text)
+bool InputScript::AddText(int pass, std::string_view text, std::string& problem)
 {
     std::vector<Event> typed;
-    for (const char* at = text; *at != '\0'; ++at) {
+    for (char character : text) {
         Event event;
-        event.pass = pass;
         event.kind = Kind::Key;
         bool shift = false;
-        if (!KeyOfCharacter(*at, event.virtualKey, shift))
+        if (!KeyOfCharacter(character, event.virtualKey, shift)) {
+            problem = "no key types " + ShowCharacter(character);
             return false;
+        }
         Event shiftKey = event;
         shiftKey.virtualKey = VirtualKeys::Shift;
         if (shift) {
@@ -227,15 +315,20 @@ bool InputScript::AddText(int pass, const char* text)
             typed.push_back(shiftKey);
         }
     }
-    events_.insert(events_.end(), typed.begin(), typed.end());
+    // Nothing to type adds no event, so the pass does not lengthen a run.
+    if (typed.empty())
+        return true;
+    std::vector<Event>& events = events_[pass];
+    events.insert(events.end(), typed.begin(), typed.end());
     return true;
 }
 
 void InputScript::Deliver(MemoryBackend& backend, WindowHandle window, int pass) const
 {
-    for (const Event& event : events_) {
-        if (event.pass != pass)
-            continue;
+    auto scripted = events_.find(pass);
+    if (scripted == events_.end())
+        return;
+    for (const Event& event : scripted->second) {
         switch (event.kind) {
         case Kind::Move: backend.InjectMouseMove(window, event.x, event.y); break;
         case Kind::Button:
@@ -247,10 +340,4 @@ void InputScript::Deliver(MemoryBackend& backend, WindowHandle window, int pass)
     }
 }
 
-int InputScript::LastPass() const
-{
-    int last = -1;
-    for (const Event& event : events_)
-        last = event.pass > last ? event.pass : last;
-    return last;
-}
+int InputScript::LastPass() const { return events_.empty() ? -1 : events_.rbegin()->first; }

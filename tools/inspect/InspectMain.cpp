@@ -2,18 +2,31 @@
 // template, any file of the object stream format) as an indented tree.
 //
 //   velmora_inspect FILE
+//   velmora_inspect --help
 //
-// Exit code 0 when the file reads whole, 1 for bad arguments or a file that
-// cannot be read, 2 for a malformed file (the last line says where and why).
-#include <cstdio>
+// Exit code 0 when the file reads whole (and after --help), 1 for bad
+// arguments or a file that cannot be read, 2 for a malformed file (the
+// last line says where and why).
+#include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <string>
+
+#include "tools/common/CommandLine.h"
 #include "tools/inspect/Inspector.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora_inspect FILE\n");
-        return InspectExit::Usage;
-    }
-    return InspectFile(argv[1], stdout, stderr);
+    CLI::App app("Prints an object file (fonts.pak, guigfx.pak, a widget template, any file of "
+                 "the object stream format) as an indented tree: every object with its class "
+                 "name, class id and byte offset, every field with its value. Exit code 0 when "
+                 "the file reads whole, 1 for bad arguments or a file that cannot be read, 2 "
+                 "for a malformed file (the last line says where and why).",
+                 "velmora_inspect");
+    std::string path;
+    app.add_option("FILE", path, "the object file to print")->required();
+    int exitCode = 0;
+    if (!ParseCommandLine(app, argc, argv, InspectExit::Usage, exitCode))
+        return exitCode;
+    return InspectFile(path.c_str(), stdout, stderr);
 }
