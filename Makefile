@@ -1,11 +1,11 @@
 # The two commands of the README: `make run` and `make test`. Each installs
-# what the machine is missing, configures and builds. `make fuzz` and
-# `make tsan` are the longer checks the README describes.
+# what the machine is missing, configures and builds. `make fuzz`,
+# `make tsan` and `make soak` are the longer checks the README describes.
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev \
             fonts-liberation2 fonts-dejavu-core \
-            xvfb xdotool x11-utils x11-apps imagemagick
+            xvfb xdotool x11-utils x11-apps imagemagick time
 # Only `make fuzz` needs these: clang and the libFuzzer runtime of its version.
 FUZZ_PACKAGES := clang libclang-rt-dev
 BUILD    := build
@@ -17,8 +17,13 @@ JOBS     := $(shell nproc)
 FUZZ_SECONDS ?= 60
 # How many fuzz targets `make fuzz` runs at once (one core each).
 FUZZ_JOBS ?= 1
+# Passes of the frame loop of `make soak`: the long runs of the plain build
+# (measured against runs of SOAK_SHORT_FRAMES) and the sanitizer build's.
+SOAK_FRAMES ?= 100000
+SOAK_SHORT_FRAMES ?= 1000
+SOAK_ASAN_FRAMES ?= 3000
 
-.PHONY: run gallery gallery-goldens test setup build build-asan bench fuzz tsan clean
+.PHONY: run gallery gallery-goldens test setup build build-asan bench fuzz tsan soak clean
 
 run: build
 	@if [ -x $(BUILD)/demo/velmora_demo ]; then \
@@ -82,6 +87,17 @@ tsan: setup
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF >/dev/null
 	cmake --build $(TSAN) -j$(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 $${TSAN_OPTIONS:-}" ctest --test-dir $(TSAN) --output-on-failure -j$(JOBS) -E "EndToEnd|_e2e|FuzzSmoke"
+
+# The demo (through the capture tool) and the gallery driven by a repeating
+# script of clicks, keys and typing: resident memory of the plain build's
+# long runs against short ones, then the sanitizer build's runs for leaks.
+SOAK := tests/soak/run_soak.sh
+
+soak: build build-asan
+	$(SOAK) flat demo $(BUILD)/demo $(BUILD)/tools/velmora_capture $(SOAK_SHORT_FRAMES) $(SOAK_FRAMES)
+	$(SOAK) flat gallery $(BUILD)/demo $(BUILD)/gallery/velmora_gallery $(SOAK_SHORT_FRAMES) $(SOAK_FRAMES)
+	$(SOAK) leaks demo $(ASAN)/demo $(ASAN)/tools/velmora_capture $(SOAK_ASAN_FRAMES)
+	$(SOAK) leaks gallery $(ASAN)/demo $(ASAN)/gallery/velmora_gallery $(SOAK_ASAN_FRAMES)
 
 # Every benchmark program, five interleaved repetitions of each case; the
 # JSON reports become bench/RESULTS.md. BENCH_RUN is put before each
