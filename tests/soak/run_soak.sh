@@ -41,8 +41,8 @@
 # outside only while the program runs). The long run may end above the
 # larger of that and the short run's maximum by MarginKiB plus
 # MarginPercent of the short run's size (about 1.7 MiB), no more: the
-# readings differ by a few hundred KiB from run to run, and a leak of a
-# dozen bytes a pass, or of a small buffer a rebuild of the maps, exceeds
+# readings differ by a few hundred KiB from run to run, and a leak of
+# twenty bytes a pass, or of a small buffer a rebuild of the maps, exceeds
 # the margin over 100,000 passes.
 set -u
 
