@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "core/ClassId.h"
 
@@ -42,3 +43,16 @@ protected:
 bool ReadAndCheckClassId(C_Stream* stream, C_Object& object);
 // Writes the object's class id.
 bool WriteClassId(C_Stream* stream, C_Object& object);
+
+// The object as a T, or none when it is not one. Objects met on every draw
+// are mostly of exactly the class asked for, which one comparison of their
+// class settles; dynamic_cast answers for the rest (subclasses of T and
+// objects of other classes).
+template <typename T> T* ObjectAs(C_Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (typeid(*object) == typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
+}

@@ -91,7 +91,7 @@ inline C_Widget* StepUp(const C_Widget* widget)
 // The widget at `index` of a siblings list, when it is one.
 inline C_Widget* SiblingAt(const C_Collection* siblings, std::uint32_t index)
 {
-    return dynamic_cast<C_Widget*>(siblings->At(index));
+    return AsWidget(siblings->At(index));
 }
 
 // The first visible sibling after the widget, resolved against the

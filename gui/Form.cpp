@@ -187,7 +187,7 @@ void ArrangeDockedForms(C_Widget* widget)
     const float width = viewport.x2 - viewport.x1;
     float x = 0, row = 0, h = 0, v = 0;
     for (std::uint32_t i = 0; i < widget->docked->count; ++i) {
-        auto* entry = dynamic_cast<C_Widget*>(widget->docked->At(i));
+        auto* entry = AsWidget(widget->docked->At(i));
         if (entry == nullptr)
             continue;
         // An entry that is not a form, or a form without a minimised page,

@@ -14,19 +14,19 @@ void DrawLayer(const GuiDrawContext& context, C_GraphicApi* api, C_Object* layer
     // another class answering a layer's id.
     switch (layer->GetClassId()) {
     case ClassIds::LayerRect:
-        if (auto* rect = dynamic_cast<C_Layer_Rect*>(layer))
+        if (auto* rect = ObjectAs<C_Layer_Rect>(layer))
             rect->Draw(context, api, frame, widget);
         break;
     case ClassIds::LayerText:
-        if (auto* text = dynamic_cast<C_Layer_Text*>(layer))
+        if (auto* text = ObjectAs<C_Layer_Text>(layer))
             text->Draw(context, api, frame, widget);
         break;
     case ClassIds::LayerImage:
-        if (auto* image = dynamic_cast<C_Layer_Image*>(layer))
+        if (auto* image = ObjectAs<C_Layer_Image>(layer))
             image->Draw(context, api, frame, widget);
         break;
     case ClassIds::LayerBrush:
-        if (auto* brush = dynamic_cast<C_Layer_Brush*>(layer))
+        if (auto* brush = ObjectAs<C_Layer_Brush>(layer))
             brush->Draw(context, api, frame, widget);
         break;
     default: break; // lines, zones and other objects draw nothing

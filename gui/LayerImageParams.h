@@ -41,5 +41,5 @@ inline C_Surface* LayerImageAt(const C_Collection* graphics, std::uint32_t index
 {
     if (graphics == nullptr)
         return nullptr;
-    return dynamic_cast<C_Surface*>(graphics->At(index));
+    return ObjectAs<C_Surface>(graphics->At(index));
 }

@@ -39,7 +39,7 @@ C_Font* FindFont(const C_Collection* fonts, const C_String& face)
     if (fonts == nullptr)
         return nullptr;
     std::int32_t index = fonts->IndexOfName(face.c_str());
-    return index < 0 ? nullptr : dynamic_cast<C_Font*>(fonts->At(std::uint32_t(index)));
+    return index < 0 ? nullptr : ObjectAs<C_Font>(fonts->At(std::uint32_t(index)));
 }
 
 } // namespace

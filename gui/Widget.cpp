@@ -357,15 +357,6 @@ C_Widget* C_Widget::FindChild(std::uint16_t findType, std::uint16_t findPart)
     return nullptr;
 }
 
-C_Widget* C_Widget::ChildAt(std::uint32_t index) const
-{
-    // A hostile template may list objects of other classes among the
-    // children: they are there, but they are not widgets.
-    return children != nullptr ? dynamic_cast<C_Widget*>(children->At(index)) : nullptr;
-}
-
-std::uint32_t C_Widget::ChildCount() const { return children != nullptr ? children->count : 0; }
-
 void C_Widget::AddChild(C_Widget* child)
 {
     if (child == nullptr)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/Collection.h"
 #include "core/Object.h"
 #include "core/Rect.h"
 #include "core/String.h"
@@ -19,7 +20,6 @@
 #include "gui/WidgetCodes.h"
 #include "platform/RenderTarget.h"
 
-class C_Collection;
 class C_Decal;
 class C_GraphicApi;
 
@@ -64,9 +64,10 @@ public:
                          std::uint8_t recursive);
     // The first direct child of that type and part, or none.
     C_Widget* FindChild(std::uint16_t findType, std::uint16_t findPart);
-    // Child i of `children`, or none.
+    // Child i of `children`, or none (also when the entry is not a widget).
+    // Inline: every walk of the tree reads them for every widget.
     C_Widget* ChildAt(std::uint32_t index) const;
-    std::uint32_t ChildCount() const;
+    std::uint32_t ChildCount() const { return children != nullptr ? children->count : 0; }
     // Appends a child (see the routing rules in Widget.cpp); sets no parent.
     void AddChild(C_Widget* child);
     // Gives every child in the subtree its parent, siblings and index.
@@ -135,6 +136,29 @@ protected:
     bool LoadWidgetPayload(C_Stream* stream);
     void SaveWidgetPayload(C_Stream* stream);
 };
+
+// The object as a widget, or none when it is not one. The classes of the
+// toolkit's widgets are told by their class id, which spares the walks a
+// dynamic_cast per child; any other class is asked by dynamic_cast.
+inline C_Widget* AsWidget(C_Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    switch (object->GetClassId()) {
+    case ClassIds::Widget:
+    case ClassIds::Form:
+    case ClassIds::ScrollBar:
+    case ClassIds::TextBox: return static_cast<C_Widget*>(object);
+    default: return dynamic_cast<C_Widget*>(object);
+    }
+}
+
+// A hostile template may list objects of other classes among the children:
+// they are there, but they are not widgets.
+inline C_Widget* C_Widget::ChildAt(std::uint32_t index) const
+{
+    return children != nullptr ? AsWidget(children->At(index)) : nullptr;
+}
 
 // The page-style set-up: name, id 0, rect and clientRect, type and part 0,
 // flag1 1, visible 1, the other flags 0.

@@ -84,9 +84,18 @@ struct TileDraw {
     float originX, originY; // O
     float hx, hy;
     C_Rect dest; // DR, for the far-edge limits of the phase pieces
+    bool skipEmpty = false;
 
     void Piece(float left, float top, float right, float bottom, float u, float v) const
     {
+        // A piece with no source area draws no pixel: the drawing resolves
+        // the rectangle against the source and stops there. Most grids
+        // have such pieces (the phase strips when the phase is 0, the
+        // remainders when the tiles fit), so they are left out before any
+        // set-up. A draw handler is handed every piece, as it may draw
+        // something of its own.
+        if (skipEmpty && !(left < right && top < bottom))
+            return;
         C_Rect piece = AbsoluteRect(left, top, right, bottom);
         C_Vector2D point(u - hx, v - hy);
         point.Rotate(params->angle);
@@ -240,6 +249,7 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     if (dr.x1 > dr.x2 || dr.y1 > dr.y2)
         return false;
     TileDraw draw{source, target, viewport, clip, value, &params, 0, 0, 0, 0, dr};
+    draw.skipEmpty = source->drawHandler == nullptr;
     AlignedHotspot(params, dr.x2 - dr.x1, dr.y2 - dr.y1, draw.hx, draw.hy);
     draw.originX = dr.x1 - draw.hx + position.x;
     draw.originY = dr.y1 - draw.hy + position.y;

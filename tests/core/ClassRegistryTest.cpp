@@ -27,6 +27,28 @@ TEST(ClassRegistry, EveryCoreClassIsCreatedUnderItsOwnId)
     }
 }
 
+namespace {
+struct Base : C_Object { };
+struct Derived : Base { };
+struct Other : C_Object { };
+} // namespace
+
+// ObjectAs answers as dynamic_cast does: the object itself for its own
+// class and a class it derives from, none for another class or none.
+TEST(ObjectAs, AnswersAsDynamicCast)
+{
+    Base base;
+    Derived derived;
+    Other other;
+    EXPECT_EQ(ObjectAs<Base>(&base), &base);
+    EXPECT_EQ(ObjectAs<Base>(&derived), static_cast<Base*>(&derived));
+    EXPECT_EQ(ObjectAs<Derived>(&derived), &derived);
+    EXPECT_EQ(ObjectAs<Derived>(&base), nullptr);
+    EXPECT_EQ(ObjectAs<Base>(&other), nullptr);
+    EXPECT_EQ(ObjectAs<Base>(nullptr), nullptr);
+    EXPECT_EQ(ObjectAs<C_Object>(&other), &other);
+}
+
 TEST(ClassRegistry, UnregisteredAndOutOfRangeIdsCreateNothing)
 {
     EXPECT_EQ(CreateObject(126), nullptr); // the desktop is never created from a stream

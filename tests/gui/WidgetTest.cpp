@@ -550,6 +550,26 @@ TEST(GuiRegistry, EveryGuiClassIsCreatedUnderItsOwnId)
     EXPECT_EQ(dynamic_cast<C_Widget*>(widget.get())->limits.x2, 65535);
 }
 
+// The walks tell widgets from other objects by class id; the answer is
+// dynamic_cast's for every class the registry creates (widgets of each
+// subclass, layers, decals, collections and the rest), and none for none.
+TEST(GuiRegistry, AsWidgetAgreesWithDynamicCastForEveryRegisteredClass)
+{
+    EXPECT_EQ(AsWidget(nullptr), nullptr);
+    int widgets = 0, others = 0;
+    for (unsigned id = 0; id < 4096; ++id) {
+        std::unique_ptr<C_Object> object(CreateObject(id));
+        if (object == nullptr)
+            continue;
+        SCOPED_TRACE(id);
+        C_Widget* expected = dynamic_cast<C_Widget*>(object.get());
+        EXPECT_EQ(AsWidget(object.get()), expected);
+        ++(expected != nullptr ? widgets : others);
+    }
+    EXPECT_EQ(widgets, 4);
+    EXPECT_GT(others, 0);
+}
+
 // Collections own only their tables, but a damaged template may list a
 // collection among a widget's children or a decal's layers: what it holds
 // is destroyed with the widget (the sanitizer build sees any leak).

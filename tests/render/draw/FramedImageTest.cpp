@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Rect.h"
+#include "render/draw/Blit.h"
 #include "render/draw/DrawTestSupport.h"
 #include "render/draw/FramedImage.h"
 
@@ -185,6 +186,128 @@ TEST(TileFramedImage, HugeGridOfTinyTilesDrawsOnlyWhatShows)
                           nullptr, C_Vector2D(5.0e5f, 5.0e5f)));
         EXPECT_EQ(ChangedPixels(target.Colour()), BoxPixels(0, 0, 8, 8));
     }
+}
+
+// The plain road for the comparison below: a draw handler is handed every
+// piece of the grid, the empty ones too, and draws it as the image blit
+// would, into the target of the current case.
+C_Surface* PlainTarget = nullptr;
+int PlainPieces = 0;
+int PlainEmptyPieces = 0;
+
+bool DrawEveryPiece(C_Surface* source, const C_Rect* sourceRect, const C_Rect* viewport,
+                    const C_Rect* clip, const C_Vector2D& position, float, DrawParams* params)
+{
+    ++PlainPieces;
+    if (sourceRect != nullptr &&
+        !(sourceRect->x1 < sourceRect->x2 && sourceRect->y1 < sourceRect->y2))
+        ++PlainEmptyPieces;
+    return BlitSurface(source, PlainTarget, sourceRect, viewport, clip, position, params);
+}
+
+// Grids are drawn without their empty pieces (phase strips at phase 0,
+// remainders of grids that fit): the pixels are those of the grid drawn
+// piece by piece, over fill modes, phases with their anchors, scales below
+// and above 1, mirroring, turning, wrap copies, viewports and clips that
+// cut the grid, opacity 0, between and full, alpha sources and a target of
+// another format, on odd sizes.
+TEST(TileFramedImage, LeavingOutEmptyPiecesChangesNoPixel)
+{
+    struct Case {
+        std::uint8_t fillX, fillY;
+        C_Rect dest;
+        C_Vector2D tileOffset;
+        float scaleX, scaleY;
+        float angle;
+        std::uint8_t mirrorX, mirrorY, wrap;
+        float opacity;
+        bool cut; // a viewport and a clip that cut the grid
+        bool alphaSource;
+        PixelFormat format; // a target of another format also has a coverage image
+        const char* what;
+    };
+    const C_Rect fits = AbsoluteRect(1, 2, 22, 16);
+    const C_Rect odd = AbsoluteRect(0.5f, 1.25f, 28.75f, 30.5f);
+    const Case cases[] = {
+        {1, 1, AbsoluteRect(0, 0, 7, 5), C_Vector2D(), 1, 1, 0, 0, 0, 0, 1, false, false,
+         PixelFormats::Argb8888, "one tile exactly"},
+        {1, 1, fits, C_Vector2D(), 1, 1, 0, 0, 0, 0, 1, false, false, PixelFormats::Argb8888,
+         "tiles that fit, no phase"},
+        {1, 1, odd, C_Vector2D(3, 2), 1, 1, 0, 0, 0, 0, 1, false, false, PixelFormats::Argb8888,
+         "remainders and a phase"},
+        {1, 1, odd, C_Vector2D(-2, 0, 0x22), 1, 1, 0, 0, 0, 0, 0.5f, false, false,
+         PixelFormats::Argb8888, "centred phase, half opacity"},
+        {1, 1, odd, C_Vector2D(0, 0, 0x11), 0.5f, 2.5f, 0, 0, 0, 0, 1, false, false,
+         PixelFormats::Argb8888, "right-bottom phase, scales 0.5 and 2.5"},
+        {1, 1, odd, C_Vector2D(1, 1), 1, 1, 0, 1, 1, 0, 1, true, false, PixelFormats::Argb8888,
+         "mirrored both ways, cut"},
+        {1, 1, odd, C_Vector2D(), 1, 1, 30, 0, 0, 0, 1, false, false, PixelFormats::Argb8888,
+         "turned"},
+        {1, 1, fits, C_Vector2D(2, 0), 1, 1, 0, 0, 0, 1, 1, true, false, PixelFormats::Argb8888,
+         "wrap copies, cut"},
+        {1, 1, fits, C_Vector2D(), 1, 1, 0, 0, 0, 0, 0, false, false, PixelFormats::Argb8888,
+         "opacity 0"},
+        {1, 0, odd, C_Vector2D(), 1, 1, 0, 0, 0, 0, 1, true, false, PixelFormats::Argb8888,
+         "tiled across, stretched down"},
+        {0, 1, odd, C_Vector2D(0, 3), 1, 1, 0, 0, 0, 0, 1, false, false, PixelFormats::Argb8888,
+         "stretched across, tiled down"},
+        {1, 1, odd, C_Vector2D(4, 1), 1, 1, 0, 0, 0, 0, 0.75f, false, true, PixelFormats::Argb8888,
+         "alpha source"},
+        {1, 1, odd, C_Vector2D(2, 2), 1, 1, 0, 0, 0, 0, 1, true, false, PixelFormats::Rgba8888,
+         "other byte order, coverage image"},
+    };
+    int emptyPiecesSeen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSource source(7, 5, true, c.alphaSource);
+        source.FillGradient();
+        if (c.alphaSource)
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 7; ++x)
+                    SetPixel(*source.alpha, x, y, std::uint32_t(x * 40 + y * 7));
+        DrawParams params = Params();
+        params.fillModeX = c.fillX;
+        params.fillModeY = c.fillY;
+        params.tileOffset = c.tileOffset;
+        params.scale = C_Vector2D(c.scaleX, c.scaleY);
+        params.angle = c.angle;
+        params.mirrorX = c.mirrorX;
+        params.mirrorY = c.mirrorY;
+        params.wrapX = c.wrap;
+        params.opacity = c.opacity;
+        const C_Rect viewport = AbsoluteRect(2, 1, 29, 27);
+        const C_Rect clip = AbsoluteRect(3, 4, 25, 31);
+        const C_Rect* viewportIn = c.cut ? &viewport : nullptr;
+        const C_Rect* clipIn = c.cut ? &clip : nullptr;
+        const C_Rect part = AbsoluteRect(0, 0, 7, 5);
+
+        const bool coverage = c.format != PixelFormats::Argb8888;
+        TestTarget grid(33, 35, coverage, c.format);
+        TestTarget plain(33, 35, coverage, c.format);
+        grid.Fill(0x80402010);
+        plain.Fill(0x80402010);
+        const std::uint32_t background = grid.At(0, 0);
+        EXPECT_TRUE(DrawFramedImage(&source.surface, grid.surface, &part, viewportIn, clipIn,
+                                    C_Vector2D(), 0, &params, &c.dest));
+        source.surface.drawHandler = DrawEveryPiece;
+        PlainTarget = plain.surface;
+        PlainPieces = PlainEmptyPieces = 0;
+        EXPECT_TRUE(DrawFramedImage(&source.surface, plain.surface, &part, viewportIn, clipIn,
+                                    C_Vector2D(), 0, &params, &c.dest));
+        source.surface.drawHandler = nullptr;
+        PlainTarget = nullptr;
+        emptyPiecesSeen += PlainEmptyPieces;
+        EXPECT_GT(PlainPieces, 0);
+        ExpectPixels(grid, [&](int x, int y) { return plain.At(x, y); });
+        if (coverage) {
+            EXPECT_EQ(ChangedPixels(grid.Coverage()), ChangedPixels(plain.Coverage()));
+        }
+        if (c.opacity > 0 && c.fillX == 1 && c.fillY == 1) {
+            EXPECT_FALSE(ChangedPixels(grid.Colour(), background).empty());
+        }
+    }
+    // The table reaches grids with empty pieces, which are what is left out.
+    EXPECT_GT(emptyPiecesSeen, 0);
 }
 
 TEST(DrawFramedImage, FailuresAndOtherFillModes)
