@@ -1,9 +1,9 @@
 #include "render/draw/DrawTransformed.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
@@ -15,6 +15,7 @@
 #include "render/Surface.h"
 #include "render/draw/PixelPipeline.h"
 #include "render/draw/RowRoutines.h"
+#include "render/draw/WideSamplers.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ bool IsDrawableFormat(const PixelFormatInfo& info)
         info.bits[RedChannel] <= 8 && info.bits[GreenChannel] <= 8 && info.bits[BlueChannel] <= 8;
 }
 
-// True when the image's buffer holds its rows at the given depth.
-bool HoldsPixels(const C_Image* image, uint32_t bitsPerPixel)
+// True when the image's buffer holds its rows at the given depth. Inline:
+// every draw checks its source's colour and alpha copies.
+inline bool HoldsPixels(const C_Image* image, uint32_t bitsPerPixel)
 {
     if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0 ||
         image->pitch <= 0)
@@ -247,6 +249,13 @@ void ResolvePosition(const C_Vector2D& position, const RasterBounds& bounds, flo
         y = position.y;
         return;
     }
+    // Relative to the top-left corner on both axes: the offset from the
+    // bounds' left and top, summed in double as the resolution sums it.
+    if (position.anchor == 0) {
+        x = float(double(position.x) + double(float(bounds.left)));
+        y = float(double(position.y) + double(float(bounds.top)));
+        return;
+    }
     C_Vector2D point = position;
     ResolvePoint(point,
                  AbsoluteRect(float(bounds.left), float(bounds.top), float(bounds.right),
@@ -311,19 +320,28 @@ class RememberedPack {
 public:
     uint32_t Pack(PixelFormat format, const C_Color& colour)
     {
-        const float components[4] = {colour.red, colour.green, colour.blue, colour.alpha};
-        if (format != format_ || std::memcmp(components, components_, sizeof components) != 0) {
+        // The components' bits, so that -0 and NaN compare as themselves.
+        const uint64_t redGreen = Bits(colour.red, colour.green);
+        const uint64_t blueAlpha = Bits(colour.blue, colour.alpha);
+        if (format != format_ || redGreen != redGreen_ || blueAlpha != blueAlpha_) {
             packed_ = PackColor(format, colour);
             format_ = format;
-            std::memcpy(components_, components, sizeof components);
+            redGreen_ = redGreen;
+            blueAlpha_ = blueAlpha;
         }
         return packed_;
     }
 
 private:
+    static uint64_t Bits(float low, float high)
+    {
+        return uint64_t(std::bit_cast<uint32_t>(low)) |
+            uint64_t(std::bit_cast<uint32_t>(high)) << 32;
+    }
+
     // None packs to 0 (and reports nothing), as the first entry says.
     PixelFormat format_ = PixelFormats::None;
-    float components_[4] = {};
+    uint64_t redGreen_ = 0, blueAlpha_ = 0;
     uint32_t packed_ = 0;
 };
 
@@ -433,6 +451,36 @@ void BuildAdjustments(const SamplerState& s)
     }
 }
 
+// The routine of the last call that was not rotated, with what it was
+// chosen from: the needs, the weight and the wide-routine switches. The
+// rotated choice also looks at the source's size. Used under RasterLock.
+struct RememberedRoutine {
+    RoutineNeeds needs;
+    int32_t weight = 0;
+    bool wide = false, avx2 = false, avx512 = false;
+    RowRoutine routine = nullptr;
+};
+
+RememberedRoutine LastRoutine;
+
+RowRoutine RoutineFor(const RoutineNeeds& needs, int32_t weight)
+{
+    RememberedRoutine& last = LastRoutine;
+    if (needs.path == DrawPath::Rotated)
+        return ChooseRowRoutine(needs);
+    if (last.routine == nullptr || !(needs == last.needs) || weight != last.weight ||
+        last.wide != UseWideRoutines || last.avx2 != UseAvx2Routines ||
+        last.avx512 != UseAvx512Routines) {
+        last.routine = ChooseRowRoutine(needs);
+        last.needs = needs;
+        last.weight = weight;
+        last.wide = UseWideRoutines;
+        last.avx2 = UseAvx2Routines;
+        last.avx512 = UseAvx512Routines;
+    }
+    return last.routine;
+}
+
 void ChooseRoutine(DrawCall& call)
 {
     SamplerState& s = RasterState.sampler;
@@ -455,7 +503,7 @@ void ChooseRoutine(DrawCall& call)
     SamplerWork.colourMask = t.mask[0] | t.mask[1] | t.mask[2];
     if (n.adjust)
         BuildAdjustments(s);
-    s.rowRoutine = ChooseRowRoutine(n);
+    s.rowRoutine = RoutineFor(n, s.weight);
 }
 
 std::uint32_t* TargetPixel(int32_t row, int32_t column)
@@ -544,7 +592,11 @@ void DrawDirect(DrawCall& call)
     s.targetAlphaRow = coverage;
     s.directSource = source;
     s.directSourceAlpha = sourceAlpha;
-    RunDirectRows(s.rowRoutine, int32_t(m), targetStep, coverageStep, sourceStep, sourceAlphaStep);
+    if (DirectRowsRoutine rows = WideDirectRows(s.rowRoutine))
+        rows(RasterState, int32_t(m), targetStep, coverageStep, sourceStep, sourceAlphaStep);
+    else
+        RunDirectRows(s.rowRoutine, int32_t(m), targetStep, coverageStep, sourceStep,
+                      sourceAlphaStep);
 }
 
 bool DrawScaled(DrawCall& call)
@@ -573,17 +625,24 @@ bool DrawScaled(DrawCall& call)
     const int32_t count = x1 - x0 + 1;
     if (!SamplerWork.Reserve(count))
         return false;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t u = StepFixed(u0, du, x0 + i);
-        if (call.needs.full && call.needs.bilinear) {
-            SamplerWork.columns[i] = ClampBilinear(u >> 16, s.sx0, s.sx1, s.sourceWidth);
-            SamplerWork.nextColumns[i] = ClampBilinear((u >> 16) + 1, s.sx0, s.sx1, s.sourceWidth);
-            SamplerWork.fractions[i] = u & 0xFFFF;
-            std::uint16_t* lanes = SamplerWork.fractionLanes + 4 * std::ptrdiff_t(i);
+    // The tables are filled through local pointers and bounds: a store
+    // through the working set's pointers could change the working set.
+    const int32_t sx0 = s.sx0, sx1 = s.sx1, sourceWidth = s.sourceWidth;
+    int32_t* columns = SamplerWork.columns;
+    if (call.needs.full && call.needs.bilinear) {
+        int32_t* nextColumns = SamplerWork.nextColumns;
+        int32_t* fractions = SamplerWork.fractions;
+        std::uint16_t* fractionLanes = SamplerWork.fractionLanes;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t u = StepFixed(u0, du, x0 + i);
+            columns[i] = ClampBilinear(u >> 16, sx0, sx1, sourceWidth);
+            nextColumns[i] = ClampBilinear((u >> 16) + 1, sx0, sx1, sourceWidth);
+            fractions[i] = u & 0xFFFF;
+            std::uint16_t* lanes = fractionLanes + 4 * std::ptrdiff_t(i);
             lanes[0] = lanes[1] = lanes[2] = lanes[3] = std::uint16_t(u & 0xFFFF);
-        } else {
-            SamplerWork.columns[i] = ClampNearest(u >> 16, s.sx0, s.sx1);
         }
+    } else {
+        NearestColumns(columns, count, StepFixed(u0, du, x0), du, sx0, sx1);
     }
     if (call.needs.full && call.needs.bilinear) {
         int32_t begin = 0;

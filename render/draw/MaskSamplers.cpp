@@ -86,6 +86,10 @@ template <bool Mirror> struct DirectMask {
         : alpha(s.directSourceAlpha)
     {
     }
+    explicit DirectMask(const uint8_t* row)
+        : alpha(row)
+    {
+    }
     VELMORA_STEP uint64_t Read(int32_t i, int32_t n) const
     {
         if (!Mirror)
@@ -415,14 +419,9 @@ VELMORA_AVX2 VELMORA_STEP void MaskRun8(const MaskConstants8& k, const Mask& mas
 // Glyph rows are mostly shorter than a step: the last pixels of a row take
 // a step made for their count, one jump away.
 template <class Mask, bool TargetAlpha, bool Opaque>
-VELMORA_AVX2 void MaskRow8(RasterWorkingSet& state)
+VELMORA_AVX2 VELMORA_STEP void MaskRowBody8(const MaskConstants8& k, const Mask& mask,
+                                            uint32_t* target, uint8_t* coverage, int32_t count)
 {
-    const SamplerState& s = state.sampler;
-    const MaskConstants8 k(s);
-    const Mask mask(s);
-    uint32_t* target = s.targetRow;
-    uint8_t* coverage = s.targetAlphaRow;
-    const int32_t count = s.count;
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
         MaskRun8<Mask, TargetAlpha, Opaque>(k, mask, target, coverage, i, 8);
@@ -436,6 +435,41 @@ VELMORA_AVX2 void MaskRow8(RasterWorkingSet& state)
     case 1: MaskRun8<Mask, TargetAlpha, Opaque>(k, mask, target, coverage, i, 1); break;
     default: break;
     }
+}
+
+template <class Mask, bool TargetAlpha, bool Opaque>
+VELMORA_AVX2 void MaskRow8(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    const MaskConstants8 k(s);
+    MaskRowBody8<Mask, TargetAlpha, Opaque>(k, Mask(s), s.targetRow, s.targetAlphaRow, s.count);
+}
+
+// Every row of a direct draw in one call, the constants set up once (a
+// glyph is a handful of short rows); the row addresses step on as between
+// calls of the row routine.
+template <bool Mirror, bool TargetAlpha, bool Opaque>
+VELMORA_AVX2 void MaskRows8(RasterWorkingSet& state, int32_t rows, std::ptrdiff_t targetStep,
+                            std::ptrdiff_t coverageStep, std::ptrdiff_t sourceStep,
+                            std::ptrdiff_t sourceAlphaStep)
+{
+    SamplerState& s = state.sampler;
+    const MaskConstants8 k(s);
+    const int32_t count = s.count;
+    uint32_t* target = s.targetRow;
+    uint8_t* coverage = s.targetAlphaRow;
+    const uint8_t* alpha = s.directSourceAlpha;
+    for (int32_t j = 0; j < rows; ++j) {
+        MaskRowBody8<DirectMask<Mirror>, TargetAlpha, Opaque>(k, DirectMask<Mirror>(alpha), target,
+                                                              coverage, count);
+        target += targetStep;
+        coverage += coverageStep;
+        alpha += sourceAlphaStep;
+    }
+    s.targetRow = target;
+    s.targetAlphaRow = coverage;
+    s.directSource += sourceStep * rows;
+    s.directSourceAlpha = alpha;
 }
 
 template <class Mask, bool Opaque> RowRoutine PickMaskRow(bool targetAlpha, bool avx2)
@@ -453,7 +487,31 @@ template <class Mask> RowRoutine PickMaskRow(bool targetAlpha, bool avx2, int32_
                          : PickMaskRow<Mask, false>(targetAlpha, avx2);
 }
 
+// Each direct row routine with its form for all rows.
+struct RowsForm {
+    RowRoutine row;
+    DirectRowsRoutine rows;
+};
+
+#define VELMORA_ROWS(mirror, coverage, opaque)                                                     \
+    RowsForm { MaskRow8<DirectMask<mirror>, coverage, opaque>, MaskRows8<mirror, coverage, opaque> }
+constexpr RowsForm DirectRowsForms[] = {
+    VELMORA_ROWS(false, false, true),  VELMORA_ROWS(false, true, true),
+    VELMORA_ROWS(false, false, false), VELMORA_ROWS(false, true, false),
+    VELMORA_ROWS(true, false, true),   VELMORA_ROWS(true, true, true),
+    VELMORA_ROWS(true, false, false),  VELMORA_ROWS(true, true, false),
+};
+#undef VELMORA_ROWS
+
 } // namespace
+
+DirectRowsRoutine WideMaskDirectRows(RowRoutine routine)
+{
+    for (const RowsForm& form : DirectRowsForms)
+        if (form.row == routine)
+            return form.rows;
+    return nullptr;
+}
 
 RowRoutine ChooseWideMaskRoutine(const RoutineNeeds& needs)
 {
@@ -477,5 +535,6 @@ RowRoutine ChooseWideMaskRoutine(const RoutineNeeds& needs)
 #else
 
 RowRoutine ChooseWideMaskRoutine(const RoutineNeeds&) { return nullptr; }
+DirectRowsRoutine WideMaskDirectRows(RowRoutine) { return nullptr; }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "core/ErrorState.h"
 
@@ -15,6 +16,8 @@ SamplerExtras::~SamplerExtras()
     std::free(fractionLanes);
     std::free(interpolatedRows[0]);
     std::free(interpolatedRows[1]);
+    std::free(gatheredPixels);
+    std::free(gatheredAlpha);
 }
 
 bool SamplerExtras::Reserve(std::int32_t count)
@@ -29,9 +32,13 @@ bool SamplerExtras::Reserve(std::int32_t count)
                        reinterpret_cast<void**>(&fractions),
                        reinterpret_cast<void**>(&fractionLanes),
                        reinterpret_cast<void**>(&interpolatedRows[0]),
-                       reinterpret_cast<void**>(&interpolatedRows[1])};
-    const std::size_t sizes[] = {words, words, words, lanes, lanes, lanes};
-    for (int i = 0; i < 6; ++i) {
+                       reinterpret_cast<void**>(&interpolatedRows[1]),
+                       reinterpret_cast<void**>(&gatheredPixels),
+                       reinterpret_cast<void**>(&gatheredAlpha)};
+    const std::size_t sizes[] = {words, words, words, lanes,
+                                 lanes, lanes, words, std::size_t(count)};
+    static_assert(std::size(tables) == std::size(sizes));
+    for (std::size_t i = 0; i < std::size(tables); ++i) {
         void* grown = std::realloc(*tables[i], sizes[i]);
         if (grown == nullptr)
             return Fail(ErrorCodes::OutOfMemory);
@@ -47,6 +54,7 @@ void SamplerExtras::StartRows(bool sourceIsTarget)
     previousTarget = nullptr;
     reuseRows = !sourceIsTarget;
     interpolatedRow[0] = interpolatedRow[1] = INT32_MIN;
+    gatheredRow = INT32_MIN;
 }
 
 RowRoutine ChooseRowRoutine(const RoutineNeeds& needs)

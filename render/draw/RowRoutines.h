@@ -23,6 +23,8 @@ struct RoutineNeeds {
     bool bilinear = false; // full family, scaled and rotated paths
     bool adjust = false; // brightness or contrast
     bool bytewise = false; // source and target keep red, green and blue in the same bytes
+
+    bool operator==(const RoutineNeeds&) const = default;
 };
 
 // Working values that SamplerState has no room for. They only grow, so a
@@ -50,6 +52,12 @@ struct SamplerExtras {
     // 16-bit components per column, tagged by source row.
     std::int16_t* interpolatedRows[2] = {};
     std::int32_t interpolatedRow[2] = {};
+    // Scaled blends with a source alpha: the source row's pixels and alphas
+    // at the span's columns, tagged by source row, so that the target rows
+    // sharing a source row blend from one contiguous row.
+    std::uint32_t* gatheredPixels = nullptr;
+    std::uint8_t* gatheredAlpha = nullptr;
+    std::int32_t gatheredRow = 0;
     // Brightness and contrast folded into one table per component: the
     // adjusted and clamped value of every 8-bit input.
     std::uint8_t adjusted[3][256] = {};

@@ -9,6 +9,7 @@
 #include "render/draw/WideSamplers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -122,15 +123,10 @@ template <bool Mirror> void BlendDirectWeighted(RasterWorkingSet& state)
 
 // Blend family, direct path, weight b = (alpha x W) >> 8 per pixel with
 // W <= 256: nothing at 0, the source pixel whole from 255, else the blend.
-template <bool Mirror> void BlendDirectAlpha(RasterWorkingSet& state)
+template <bool Mirror>
+inline void BlendAlphaRow(uint32_t* target, const uint32_t* source, const std::uint8_t* alpha,
+                          int32_t count, int32_t weight, uint32_t mask)
 {
-    const SamplerState& s = state.sampler;
-    uint32_t* target = s.targetRow;
-    const uint32_t* source = s.directSource;
-    const std::uint8_t* alpha = s.directSourceAlpha;
-    const uint32_t mask = SamplerWork.colourMask;
-    const int32_t count = s.count;
-    const int32_t weight = s.weight;
     const __m128i zero = _mm_setzero_si128(), colourMask = _mm_set1_epi32(int(mask));
     const __m128i weights = _mm_set1_epi16(short(weight)), almostFull = _mm_set1_epi32(254);
     int32_t i = 0;
@@ -163,6 +159,13 @@ template <bool Mirror> void BlendDirectAlpha(RasterWorkingSet& state)
         else if (b != 0)
             target[i] = BlendPixelBytes(pixel, target[i], b, mask);
     }
+}
+
+template <bool Mirror> void BlendDirectAlpha(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    BlendAlphaRow<Mirror>(s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight,
+                          SamplerWork.colourMask);
 }
 
 // Full weight without alpha images writes every source pixel whole.
@@ -453,15 +456,11 @@ template <bool Mirror> VELMORA_AVX2 void BlendDirectHalf8(RasterWorkingSet& stat
 // bytes out also clear the byte outside the colour. At weights 0 and 255
 // the pixel is taken whole instead (their products are not used, so the
 // factor 256 that overflows at 0 does not matter).
-template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& state)
+template <bool Mirror>
+VELMORA_AVX2 inline void BlendAlphaRow8(uint32_t* target, const uint32_t* source,
+                                        const std::uint8_t* alpha, int32_t count, int32_t weight,
+                                        uint32_t mask)
 {
-    const SamplerState& s = state.sampler;
-    uint32_t* target = s.targetRow;
-    const uint32_t* source = s.directSource;
-    const std::uint8_t* alpha = s.directSourceAlpha;
-    const uint32_t mask = SamplerWork.colourMask;
-    const int32_t count = s.count;
-    const int32_t weight = s.weight;
     const __m128i weights = _mm_set1_epi16(short(weight));
     // Pixel k of each 128-bit lane takes its weight, byte 4 x lane + k, in
     // both of its 16-bit lanes.
@@ -516,6 +515,13 @@ template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& sta
     }
 }
 
+template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    BlendAlphaRow8<Mirror>(s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight,
+                           SamplerWork.colourMask);
+}
+
 #define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 
 // Blend family, direct path, per-pixel alpha, on 512-bit vectors: sixteen
@@ -543,68 +549,262 @@ struct WeightSpreadBytes {
 };
 constexpr WeightSpreadBytes WeightSpread;
 
+// The call's constants of BlendAlphaRow16.
+struct AlphaConstants16 {
+    __m256i weights;
+    __m512i spread, lowColour, highColour;
+    VELMORA_AVX512 AlphaConstants16(int32_t weight, uint32_t mask)
+        : weights(_mm256_set1_epi16(short(weight)))
+        , spread(_mm512_load_si512(WeightSpread.bytes))
+        , lowColour(_mm512_set1_epi32(int(mask & 0x00FF00FFu)))
+        , highColour(_mm512_set1_epi32(int(mask & 0xFF00FF00u)))
+    {
+    }
+};
+
+// The address `count` elements below p, which may lie before p's buffer.
+template <class T> inline T* Below(T* p, int32_t count)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(p) -
+                                std::uintptr_t(count) * sizeof(T));
+}
+
+// Sixteen pixels from the i-th, or with Partial the first n (1 to 15) of
+// them: the loads and stores of a partial step are masked to its pixels,
+// so it reads and writes nothing else (read backwards, with Mirror, the
+// pixels are the top n of the sixteen below the i-th, turned round).
+template <bool Mirror, bool Partial>
+VELMORA_AVX512 inline __attribute__((always_inline)) void
+BlendAlphaStep16(const AlphaConstants16& k, uint32_t* target, const uint32_t* source,
+                 const std::uint8_t* alpha, int32_t i, int32_t weight, int32_t n)
+{
+    const __mmask16 lanes = Partial ? __mmask16((1u << n) - 1) : __mmask16(0xFFFF);
+    const __mmask16 read = Mirror && Partial ? __mmask16(lanes << (16 - n)) : lanes;
+    // A mirrored partial step's window starts before the row's first pixel:
+    // its address is only formed, the masked lanes below the pixels are
+    // never read.
+    const std::uint8_t* alphaAt = Mirror ? Below(alpha, i + 15) : alpha + i;
+    const uint32_t* sourceAt = Mirror ? Below(source, i + 15) : source + i;
+    __m128i b = Partial ? _mm_maskz_loadu_epi8(read, alphaAt)
+                        : _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaAt));
+    if (Mirror)
+        b = _mm_shuffle_epi8(b, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    if (weight != 256)
+        b = _mm256_maskz_cvtepi16_epi8(
+            0xFFFF, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), k.weights), 8));
+    // Pixels outside a partial step have weight 0.
+    const __mmask16 none = _mm_testn_epi8_mask(b, b);
+    if (none == 0xFFFF)
+        return;
+    const __mmask16 whole = _mm_cmpeq_epi8_mask(b, _mm_set1_epi8(-1));
+    __m512i src = Partial ? _mm512_maskz_loadu_epi32(read, sourceAt) : _mm512_loadu_si512(sourceAt);
+    if (Mirror)
+        src = _mm512_maskz_permutexvar_epi32(
+            0xFFFF, _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), src);
+    if (whole == lanes) {
+        if (Partial)
+            _mm512_mask_storeu_epi32(target + i, lanes, src);
+        else
+            _mm512_storeu_si512(target + i, src);
+        return;
+    }
+    const __m512i dst =
+        Partial ? _mm512_maskz_loadu_epi32(lanes, target + i) : _mm512_loadu_si512(target + i);
+    const __m512i w = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, b), k.spread);
+    const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
+    const __m512i low = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dst, k.lowColour), keep),
+                         _mm512_mullo_epi16(_mm512_and_si512(src, k.lowColour), w)),
+        8);
+    const __m512i high =
+        _mm512_and_si512(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dst, 8), keep),
+                                          _mm512_mullo_epi16(_mm512_srli_epi16(src, 8), w)),
+                         k.highColour);
+    __m512i out = _mm512_or_si512(low, high);
+    out = _mm512_mask_mov_epi32(out, whole, src);
+    out = _mm512_mask_mov_epi32(out, none, dst);
+    if (Partial)
+        _mm512_mask_storeu_epi32(target + i, lanes, out);
+    else
+        _mm512_storeu_si512(target + i, out);
+}
+
+template <bool Mirror>
+VELMORA_AVX512 inline __attribute__((always_inline)) void
+BlendAlphaRow16(const AlphaConstants16& k, uint32_t* target, const uint32_t* source,
+                const std::uint8_t* alpha, int32_t count, int32_t weight)
+{
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        BlendAlphaStep16<Mirror, false>(k, target, source, alpha, i, weight, 16);
+    if (i < count)
+        BlendAlphaStep16<Mirror, true>(k, target, source, alpha, i, weight, count - i);
+}
+
 template <bool Mirror> VELMORA_AVX512 void BlendDirectAlpha16(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
+    const AlphaConstants16 k(s.weight, SamplerWork.colourMask);
+    BlendAlphaRow16<Mirror>(k, s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight);
+}
+
+// Every row of a direct draw in one call, the constants set up once: the
+// nine-piece looks draw thousands of pieces a frame, many a few pixels
+// wide. The row addresses step on as between calls of the row routine.
+template <bool Mirror>
+VELMORA_AVX512 void BlendDirectAlphaRows16(RasterWorkingSet& state, int32_t rows,
+                                           std::ptrdiff_t targetStep, std::ptrdiff_t coverageStep,
+                                           std::ptrdiff_t sourceStep,
+                                           std::ptrdiff_t sourceAlphaStep)
+{
+    SamplerState& s = state.sampler;
+    const AlphaConstants16 k(s.weight, SamplerWork.colourMask);
+    const int32_t count = s.count, weight = s.weight;
     uint32_t* target = s.targetRow;
     const uint32_t* source = s.directSource;
     const std::uint8_t* alpha = s.directSourceAlpha;
-    const uint32_t mask = SamplerWork.colourMask;
-    const int32_t count = s.count;
-    const int32_t weight = s.weight;
-    const __m256i weights = _mm256_set1_epi16(short(weight));
-    const __m128i reverseBytes = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i reversePixels =
-        _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i spread = _mm512_load_si512(WeightSpread.bytes);
-    const __m512i lowColour = _mm512_set1_epi32(int(mask & 0x00FF00FFu));
-    const __m512i highColour = _mm512_set1_epi32(int(mask & 0xFF00FF00u));
-    const __m512i full = _mm512_set1_epi16(256);
-    const __m128i opaque = _mm_set1_epi8(-1);
+    for (int32_t j = 0; j < rows; ++j) {
+        BlendAlphaRow16<Mirror>(k, target, source, alpha, count, weight);
+        target += targetStep;
+        source += sourceStep;
+        alpha += sourceAlphaStep;
+    }
+    s.targetRow = target;
+    s.targetAlphaRow += coverageStep * rows;
+    s.directSource = source;
+    s.directSourceAlpha = alpha;
+}
+
+// The scaled path's source alpha blend: the pixels and alphas of the row's
+// source row at the span's columns are gathered into one contiguous row,
+// which the direct path's blend then reads. Enlarged draws read each source
+// row for several target rows in turn; they gather it once.
+
+// The source row at the span's columns, one by one.
+void GatherRow(const uint32_t* row, const std::uint8_t* alphaRow, int32_t count)
+{
+    const int32_t* columns = SamplerWork.columns;
+    uint32_t* pixels = SamplerWork.gatheredPixels;
+    std::uint8_t* alphas = SamplerWork.gatheredAlpha;
+    for (int32_t i = 0; i < count; ++i) {
+        pixels[i] = row[columns[i]];
+        alphas[i] = alphaRow[columns[i]];
+    }
+}
+
+// The same with eight columns a step. Where they read eight neighbouring
+// source pixels (every enlargement, mirrored or not), one load of the
+// pixels and one of the alphas and a lane permutation of each fetch them:
+// the loads start at the lowest column, or for the last columns of the row
+// eight pixels before its end. Other groups (reductions) gather their
+// pixels, and their alphas too where the four bytes a lane reads end
+// inside the alpha row; the rest go one by one. The alpha image is at
+// least as wide as the colour image, so a load that fits the colour row
+// fits the alpha row.
+VELMORA_AVX2 void GatherRowWide(const uint32_t* row, const std::uint8_t* alphaRow, int32_t count,
+                                int32_t sourceWidth, int32_t alphaPitch)
+{
+    const int32_t* columns = SamplerWork.columns;
+    uint32_t* pixels = SamplerWork.gatheredPixels;
+    std::uint8_t* alphas = SamplerWork.gatheredAlpha;
+    const int32_t lastLoad = sourceWidth - 8; // the last column a load may start at
+    const int32_t lastGather = alphaPitch - 4; // the last column an alpha lane may read at
+    const __m256i seven = _mm256_set1_epi32(7), lowByte = _mm256_set1_epi32(0xFF);
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        __m128i b =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mirror ? alpha - i - 15 : alpha + i));
-        if (Mirror)
-            b = _mm_shuffle_epi8(b, reverseBytes);
-        if (weight != 256)
-            b = _mm256_maskz_cvtepi16_epi8(
-                0xFFFF, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), weights), 8));
-        const __mmask16 none = _mm_testn_epi8_mask(b, b);
-        if (none == 0xFFFF)
-            continue;
-        const __mmask16 whole = _mm_cmpeq_epi8_mask(b, opaque);
-        __m512i src = _mm512_loadu_si512(Mirror ? source - i - 15 : source + i);
-        if (Mirror)
-            src = _mm512_maskz_permutexvar_epi32(0xFFFF, reversePixels, src);
-        if (whole == 0xFFFF) {
-            _mm512_storeu_si512(target + i, src);
-            continue;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i wanted = Load8(columns + i);
+        const int32_t first = std::min(columns[i], columns[i + 7]);
+        const int32_t base = std::min(first, lastLoad);
+        const __m256i lanes = _mm256_sub_epi32(wanted, _mm256_set1_epi32(base));
+        // Every lane 0 .. 7 (unsigned, so a negative one fails too).
+        const bool near =
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(lanes, seven), seven)) == -1;
+        __m256i a;
+        if (near && base >= 0) {
+            Store8(pixels + i, _mm256_permutevar8x32_epi32(Load8(row + base), lanes));
+            a = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(
+                                                reinterpret_cast<const __m128i*>(alphaRow + base))),
+                                            lanes);
+        } else {
+            Store8(pixels + i,
+                   _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), wanted, 4));
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(wanted, _mm256_set1_epi32(lastGather))) !=
+                0) {
+                for (int k = 0; k < 8; ++k)
+                    alphas[i + k] = alphaRow[columns[i + k]];
+                continue;
+            }
+            a = _mm256_and_si256(
+                _mm256_i32gather_epi32(reinterpret_cast<const int*>(alphaRow), wanted, 1), lowByte);
         }
-        const __m512i dst = _mm512_loadu_si512(target + i);
-        const __m512i w = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, b), spread);
-        const __m512i keep = _mm512_sub_epi16(full, w);
-        const __m512i low = _mm512_srli_epi16(
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dst, lowColour), keep),
-                             _mm512_mullo_epi16(_mm512_and_si512(src, lowColour), w)),
-            8);
-        const __m512i high =
-            _mm512_and_si512(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dst, 8), keep),
-                                              _mm512_mullo_epi16(_mm512_srli_epi16(src, 8), w)),
-                             highColour);
-        __m512i out = _mm512_or_si512(low, high);
-        out = _mm512_mask_mov_epi32(out, whole, src);
-        out = _mm512_mask_mov_epi32(out, none, dst);
-        _mm512_storeu_si512(target + i, out);
+        const __m128i words =
+            _mm_packus_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(alphas + i), _mm_packus_epi16(words, words));
     }
     for (; i < count; ++i) {
-        uint32_t b = uint32_t((Mirror ? alpha[-i] : alpha[i]) * weight) >> 8;
-        uint32_t pixel = SourceAt<Mirror>(source, i);
-        if (b >= 255)
-            target[i] = pixel;
-        else if (b != 0)
-            target[i] = BlendPixelBytes(pixel, target[i], b, mask);
+        pixels[i] = row[columns[i]];
+        alphas[i] = alphaRow[columns[i]];
     }
+}
+
+// Gathers the row's source row unless it is the one gathered last. False
+// for a surface drawn onto itself, whose rows keep the plain order of
+// reads and writes of the scalar routine.
+template <bool Avx2> bool GatherScaledRow(const SamplerState& s)
+{
+    if (!SamplerWork.reuseRows)
+        return false;
+    const int32_t sourceRow = ClampNearest(s.v >> 16, s.sy0, s.sy1);
+    if (sourceRow == SamplerWork.gatheredRow)
+        return true;
+    const uint32_t* row = s.sourceBase + std::ptrdiff_t(sourceRow) * s.sourcePitch;
+    const std::uint8_t* alphaRow =
+        s.sourceAlphaBase + std::ptrdiff_t(sourceRow) * s.sourceAlphaPitch;
+    if (Avx2)
+        GatherRowWide(row, alphaRow, s.count, s.sourceWidth, s.sourceAlphaPitch);
+    else
+        GatherRow(row, alphaRow, s.count);
+    SamplerWork.gatheredRow = sourceRow;
+    return true;
+}
+
+// The scalar routine the scaled forms stand in for.
+constexpr RowRoutine ScaledAlphaRow =
+    PipelineRow<ScaledFetch, false, true, false, false, false, true>;
+
+// Blend family, scaled path, per-pixel alpha, no tint or coverage, W <= 256.
+void BlendScaledAlpha(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    if (!GatherScaledRow<false>(s)) {
+        ScaledAlphaRow(state);
+        return;
+    }
+    BlendAlphaRow<false>(s.targetRow, SamplerWork.gatheredPixels, SamplerWork.gatheredAlpha,
+                         s.count, s.weight, SamplerWork.colourMask);
+}
+
+VELMORA_AVX2 void BlendScaledAlpha8(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    if (!GatherScaledRow<true>(s)) {
+        ScaledAlphaRow(state);
+        return;
+    }
+    BlendAlphaRow8<false>(s.targetRow, SamplerWork.gatheredPixels, SamplerWork.gatheredAlpha,
+                          s.count, s.weight, SamplerWork.colourMask);
+}
+
+VELMORA_AVX512 void BlendScaledAlpha16(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    if (!GatherScaledRow<true>(s)) {
+        ScaledAlphaRow(state);
+        return;
+    }
+    const AlphaConstants16 k(s.weight, SamplerWork.colourMask);
+    BlendAlphaRow16<false>(k, s.targetRow, SamplerWork.gatheredPixels, SamplerWork.gatheredAlpha,
+                           s.count, s.weight);
 }
 
 // ClampBilinear in vector lanes: to first .. end, then wrapped once at size.
@@ -717,10 +917,17 @@ RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs)
 {
     if (RowRoutine mask = ChooseWideMaskRoutine(needs))
         return mask;
-    if (!Wide(needs) || needs.path != DrawPath::Direct)
+    if (!Wide(needs) || needs.path == DrawPath::Rotated)
         return nullptr;
     const int32_t weight = RasterState.sampler.weight;
     const bool avx2 = UseAvx2Routines;
+    if (needs.path == DrawPath::Scaled) {
+        if (!needs.sourceAlpha || weight > 256)
+            return nullptr;
+        if (avx2 && UseAvx512Routines)
+            return BlendScaledAlpha16;
+        return avx2 ? BlendScaledAlpha8 : BlendScaledAlpha;
+    }
     if (needs.sourceAlpha) {
         if (weight > 256)
             return nullptr;
@@ -737,6 +944,48 @@ RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs)
     if (avx2)
         return needs.mirrorX ? BlendDirectWeighted8<true> : BlendDirectWeighted8<false>;
     return needs.mirrorX ? BlendDirectWeighted<true> : BlendDirectWeighted<false>;
+}
+
+namespace {
+
+// Eight columns a step; the lanes step by 8 x du, wrapping as the scalar
+// sums wrap.
+VELMORA_AVX2 int32_t NearestColumnsWide(int32_t* columns, int32_t count, int32_t u, int32_t du,
+                                        int32_t first, int32_t end)
+{
+    __m256i at = _mm256_add_epi32(
+        _mm256_set1_epi32(u),
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(du)));
+    const __m256i step = _mm256_set1_epi32(int32_t(uint32_t(du) * 8u));
+    const __m256i last = _mm256_set1_epi32(end - 1), low = _mm256_set1_epi32(first);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Store8(columns + i,
+               _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(at, 16), last), low));
+        at = _mm256_add_epi32(at, step);
+    }
+    return i;
+}
+
+} // namespace
+
+void NearestColumns(int32_t* columns, int32_t count, int32_t u, int32_t du, int32_t first,
+                    int32_t end)
+{
+    int32_t i = 0;
+    if (UseWideRoutines && UseAvx2Routines)
+        i = NearestColumnsWide(columns, count, u, du, first, end);
+    for (; i < count; ++i)
+        columns[i] = ClampNearest(StepFixed(u, du, i) >> 16, first, end);
+}
+
+DirectRowsRoutine WideDirectRows(RowRoutine routine)
+{
+    if (routine == BlendDirectAlpha16<false>)
+        return BlendDirectAlphaRows16<false>;
+    if (routine == BlendDirectAlpha16<true>)
+        return BlendDirectAlphaRows16<true>;
+    return WideMaskDirectRows(routine);
 }
 
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs)
@@ -765,5 +1014,13 @@ bool UseAvx512Routines = false;
 
 RowRoutine ChooseWideBlendRoutine(const RoutineNeeds&) { return nullptr; }
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds&) { return nullptr; }
+DirectRowsRoutine WideDirectRows(RowRoutine) { return nullptr; }
+
+void NearestColumns(std::int32_t* columns, std::int32_t count, std::int32_t u, std::int32_t du,
+                    std::int32_t first, std::int32_t end)
+{
+    for (std::int32_t i = 0; i < count; ++i)
+        columns[i] = ClampNearest(StepFixed(u, du, i) >> 16, first, end);
+}
 
 #endif

@@ -4,6 +4,9 @@
 // in for; none when the call has no wide form.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "render/draw/RowRoutines.h"
 
 // True where the wide forms exist (every x86-64 build); clearing it makes
@@ -22,3 +25,20 @@ RowRoutine ChooseWideBlendRoutine(const RoutineNeeds& needs);
 // MaskSamplers.cpp.
 RowRoutine ChooseWideMaskRoutine(const RoutineNeeds& needs);
 RowRoutine ChooseWideFullRoutine(const RoutineNeeds& needs);
+
+// The direct path's rows in one call, for the row routines that have such
+// a form: `rows` rows from the working set's row addresses, each address
+// stepping on by its step after every row, and left where the drawing's
+// own row loop leaves them. None for the other routines.
+using DirectRowsRoutine = void (*)(RasterWorkingSet& state, std::int32_t rows,
+                                   std::ptrdiff_t targetStep, std::ptrdiff_t coverageStep,
+                                   std::ptrdiff_t sourceStep, std::ptrdiff_t sourceAlphaStep);
+DirectRowsRoutine WideDirectRows(RowRoutine routine);
+// The same for the tinted forms of MaskSamplers.cpp.
+DirectRowsRoutine WideMaskDirectRows(RowRoutine routine);
+
+// The scaled path's nearest columns: for the span's count target columns,
+// the source column of u + i x du (16.16, wrapping as the coordinates
+// do), clamped to first .. end - 1 as nearest sampling clamps.
+void NearestColumns(std::int32_t* columns, std::int32_t count, std::int32_t u, std::int32_t du,
+                    std::int32_t first, std::int32_t end);

@@ -2,7 +2,8 @@
 // memory: PixelFormat 24 sources and targets (pixman x8r8g8b8 / a8r8g8b8,
 // the same layout), an 800 x 600 frame. Each case is a pair: Velmora's
 // DrawTransformed, then pixman with the matching operator, transform and
-// filter. Figures are Mpixel/s of source-sized output.
+// filter. Figures are Mpixel/s of source-sized output; the small pieces
+// case counts pieces.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -105,6 +106,9 @@ const Case Opacity{CopySize, 0.5f, false, 1, 0, 0};
 const Case PerPixelAlpha{CopySize, 1, true, 1, 0, 0};
 const Case ScaledNearest{SampledSize, 1, false, 2, 0, 0};
 const Case ScaledBilinear{SampledSize, 1, false, 2, 0, 1};
+// Enlarged with per-pixel alpha, as the GUI stretches the middle pieces of
+// its framed images.
+const Case ScaledAlpha{SampledSize, 1, true, 2, 0, 0};
 const Case RotatedNearest{SampledSize, 1, false, 1, RotationDegrees, 0};
 const Case RotatedBilinear{SampledSize, 1, false, 1, RotationDegrees, 1};
 
@@ -178,9 +182,14 @@ void RunPixman(benchmark::State& state, const Case& c)
         f.m[2][2] = 1;
         pixman_transform_t t;
         pixman_transform_from_pixman_f_transform(&t, &f);
+        const pixman_filter_t filter = c.filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST;
         pixman_image_set_transform(source, &t);
-        pixman_image_set_filter(source, c.filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                                nullptr, 0);
+        pixman_image_set_filter(source, filter, nullptr, 0);
+        if (c.sourceAlpha) {
+            // The alpha image is sampled where the source is.
+            pixman_image_set_transform(mask, &t);
+            pixman_image_set_filter(mask, filter, nullptr, 0);
+        }
         if (c.angle != 0) {
             op = PIXMAN_OP_OVER;
             double extent = c.size * c.scale * (std::fabs(std::cos(a)) + std::fabs(std::sin(a)));
@@ -195,8 +204,11 @@ void RunPixman(benchmark::State& state, const Case& c)
     for (auto _ : state) {
         // Source coordinates are the destination's: the transform maps them.
         int sx = c.scale != 1 || c.angle != 0 ? dx : 0, sy = c.scale != 1 || c.angle != 0 ? dy : 0;
-        pixman_image_composite32(op, source, mask, destination, sx, sy, mask ? 0 : 0, 0, dx, dy,
-                                 width, height);
+        // A transformed alpha image is addressed like the source; a solid
+        // or untransformed one from its origin.
+        const bool maskTransformed = c.sourceAlpha && (c.scale != 1 || c.angle != 0);
+        pixman_image_composite32(op, source, mask, destination, sx, sy, maskTransformed ? sx : 0,
+                                 maskTransformed ? sy : 0, dx, dy, width, height);
         benchmark::ClobberMemory();
     }
     CountPixels(state, std::int64_t(c.size * c.scale) * std::int64_t(c.size * c.scale));
@@ -268,6 +280,55 @@ void BM_PerPixelAlpha_VelmoraAvx2(benchmark::State& state)
     UseAvx512Routines = saved;
 }
 
+// The GUI's nine-piece looks draw thousands of small pieces a frame: the
+// per-call cost of the drawing. Pieces of the sizes the GUI draws most
+// (edges of 12 x 2, 2 x 12, 28 x 2 and corners of 2 x 2 pixels) from the
+// source's top-left corner with its alpha, at full opacity, over a grid of
+// the frame; figures are pieces per second.
+struct Piece {
+    int width, height;
+};
+constexpr Piece Pieces[] = {{12, 2}, {2, 12}, {28, 2}, {2, 2}};
+constexpr int PiecesPerRun = 1024;
+
+void BM_SmallPieces_Velmora(benchmark::State& state)
+{
+    Scene& scene = SharedScene(SampledSize, true);
+    DrawParams params;
+    for (auto _ : state) {
+        for (int i = 0; i < PiecesPerRun; ++i) {
+            const Piece& piece = Pieces[i % 4];
+            const C_Rect source(0, 0, float(piece.width), float(piece.height), Anchors::Absolute,
+                                Anchors::Absolute, C_Vector2D());
+            DrawTransformed(scene.source.get(), scene.frame.get(), &source, nullptr, nullptr,
+                            C_Vector2D(float(i % 32 * 24), float(i / 32 * 18)), &params);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * PiecesPerRun);
+    state.SetLabel("peers: BM_SmallPieces_Pixman");
+}
+
+void BM_SmallPieces_Pixman(benchmark::State& state)
+{
+    Scene& scene = SharedScene(SampledSize, true);
+    pixman_image_t* destination = Wrap(scene.frameImage, PIXMAN_x8r8g8b8);
+    pixman_image_t* source = Wrap(scene.colourCopy, PIXMAN_x8r8g8b8);
+    pixman_image_t* mask = Wrap(scene.alphaCopy, PIXMAN_a8);
+    for (auto _ : state) {
+        for (int i = 0; i < PiecesPerRun; ++i) {
+            const Piece& piece = Pieces[i % 4];
+            pixman_image_composite32(PIXMAN_OP_OVER, source, mask, destination, 0, 0, 0, 0,
+                                     i % 32 * 24, i / 32 * 18, piece.width, piece.height);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * PiecesPerRun);
+    pixman_image_unref(mask);
+    pixman_image_unref(source);
+    pixman_image_unref(destination);
+}
+
 // Each case and its pixman peer; the copy is also set beside memcpy of the
 // same rows, the per-pixel alpha blend beside pixman's premultiplied OVER.
 #define VELMORA_DRAW_CASE(name, peers)                                                             \
@@ -284,8 +345,11 @@ VELMORA_DRAW_CASE(Opacity, "")
 VELMORA_DRAW_CASE(PerPixelAlpha, " BM_PerPixelAlpha_PixmanPremultiplied")
 VELMORA_DRAW_CASE(ScaledNearest, "")
 VELMORA_DRAW_CASE(ScaledBilinear, "")
+VELMORA_DRAW_CASE(ScaledAlpha, "")
 VELMORA_DRAW_CASE(RotatedNearest, "")
 VELMORA_DRAW_CASE(RotatedBilinear, "")
+BENCHMARK(BM_SmallPieces_Velmora);
+BENCHMARK(BM_SmallPieces_Pixman);
 BENCHMARK(BM_Copy_Memcpy);
 BENCHMARK(BM_PerPixelAlpha_PixmanPremultiplied);
 BENCHMARK(BM_PerPixelAlpha_VelmoraAvx2);

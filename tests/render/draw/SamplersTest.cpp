@@ -206,17 +206,40 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
         std::uint8_t mirrorX;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, false, 0},      {0.5f, 0, 1, 0, false, 0},    {0.5f, 0, 1, 0, false, 1},
-        {0.999f, 0, 1, 0, false, 0}, {1, 0, 1, 0, true, 0},        {0.6f, 0, 1, 0, true, 1},
-        {1, 0, 1, 0, true, 1},       {0.02f, 0, 1, 0, true, 0},    {1, 0, 2, 0, false, 0},
-        {1, 0, 2, 1, false, 0},      {1, 0, 1.7f, 1, false, 1},    {1, 0, 0.6f, 1, false, 0},
-        {1, 30, 1, 1, false, 0},     {1, -70, 1.5f, 1, false, 1},  {1, 30, 1, 0, false, 0},
-        {0.7f, 30, 1, 1, true, 0},   {1, 0, 2, 0, false, 1},       {1, 0, 0.6f, 0, false, 0},
-        {1, 0, 1.3f, 0, false, 1},   {1, -150, 1.2f, 0, false, 1},
+        {1, 0, 1, 0, false, 0},
+        {0.5f, 0, 1, 0, false, 0},
+        {0.5f, 0, 1, 0, false, 1},
+        {0.999f, 0, 1, 0, false, 0},
+        {1, 0, 1, 0, true, 0},
+        {0.6f, 0, 1, 0, true, 1},
+        {1, 0, 1, 0, true, 1},
+        {0.02f, 0, 1, 0, true, 0},
+        {1, 0, 2, 0, false, 0},
+        {1, 0, 2, 1, false, 0},
+        {1, 0, 1.7f, 1, false, 1},
+        {1, 0, 0.6f, 1, false, 0},
+        {1, 30, 1, 1, false, 0},
+        {1, -70, 1.5f, 1, false, 1},
+        {1, 30, 1, 0, false, 0},
+        {0.7f, 30, 1, 1, true, 0},
+        {1, 0, 2, 0, false, 1},
+        {1, 0, 0.6f, 0, false, 0},
+        {1, 0, 1.3f, 0, false, 1},
+        {1, -150, 1.2f, 0, false, 1},
+        // Scaled with a source alpha: enlarged (source rows shared by
+        // several target rows), reduced (rows and columns skipped),
+        // mirrored, translucent, and at a weight above 256 (scalar only).
+        {1, 0, 2, 0, true, 0},
+        {0.6f, 0, 1.7f, 0, true, 1},
+        {1, 0, 0.6f, 0, true, 0},
+        {0.3f, 0, 4.3f, 0, true, 1},
+        {1, 0, 0.45f, 0, true, 1},
+        {0.999f, 0, 1.25f, 0, true, 0},
+        {1.5f, 0, 2, 0, true, 0},
     };
     const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
     for (const Case& c : cases)
-        for (int width : {13, 37, 70}) {
+        for (int width : {5, 13, 37, 70}) {
             SCOPED_TRACE(testing::Message()
                          << "opacity " << c.opacity << " angle " << c.angle << " scale " << c.scale
                          << " filter " << c.filter << " alpha " << c.sourceAlpha << " mirror "
@@ -262,9 +285,16 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
             EXPECT_TRUE(Draw(source, avx2, fourth, 3.7f, 2.2f));
             UseAvx2Routines = false;
             EXPECT_TRUE(Draw(source, sse2, second, 3.7f, 2.2f));
+            const RowRoutine sse2Routine = RasterState.sampler.rowRoutine;
             UseWideRoutines = false;
             EXPECT_TRUE(Draw(source, scalar, third, 3.7f, 2.2f));
+            const RowRoutine scalarRoutine = RasterState.sampler.rowRoutine;
             UseWideRoutines = true;
+            // Unrotated nearest draws with a source alpha have a wide form
+            // up to weight 256.
+            if (c.sourceAlpha && c.angle == 0 && c.filter == 0) {
+                EXPECT_EQ(sse2Routine != scalarRoutine, c.opacity <= 1);
+            }
             UseAvx2Routines = hasAvx2;
             UseAvx512Routines = hasAvx512;
             ExpectPixels(avx512, [&](int x, int y) { return scalar.At(x, y); });
@@ -380,6 +410,51 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
             if (hasAvx2) {
                 EXPECT_EQ(avx2Routine != sse2Routine, wide);
             }
+        }
+}
+
+// A surface drawn scaled onto itself with its alpha image: the target rows
+// overwrite source rows that later rows read, so the wide forms must keep
+// the scalar routine's order of reads and writes and give its pixels.
+TEST(Samplers, ScaledAlphaDrawOntoItselfMatchesTheScalarRoutine)
+{
+    const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
+    for (float scale : {0.7f, 1.6f, 3.0f})
+        for (bool avx512 : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " AVX-512 " << avx512);
+            UseAvx512Routines = hasAvx512 && avx512;
+            const int width = 45, height = 23;
+            TestSource wideSource(width, height, true, true),
+                scalarSource(width, height, true, true);
+            std::uint32_t seed = 777;
+            auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t pixel = next(), a = next() >> 24;
+                    const std::uint32_t alpha = a < 50 ? 0 : a > 200 ? 255 : a;
+                    for (TestSource* source : {&wideSource, &scalarSource}) {
+                        SetPixel(*source->colour, x, y, pixel);
+                        SetPixel(*source->alpha, x, y, alpha);
+                    }
+                }
+            // The targets are the sources' colour copies themselves.
+            C_Surface wideTarget(wideSource.colour), scalarTarget(scalarSource.colour);
+            DrawParams params = Params();
+            params.scale = C_Vector2D(scale, scale);
+            DrawParams second = params;
+            EXPECT_TRUE(DrawTransformed(&wideSource.surface, &wideTarget, nullptr, nullptr, nullptr,
+                                        C_Vector2D(1.4f, 0.3f), &params));
+            UseWideRoutines = false;
+            EXPECT_TRUE(DrawTransformed(&scalarSource.surface, &scalarTarget, nullptr, nullptr,
+                                        nullptr, C_Vector2D(1.4f, 0.3f), &second));
+            UseWideRoutines = true;
+            UseAvx2Routines = hasAvx2;
+            UseAvx512Routines = hasAvx512;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(PixelAt(*wideSource.colour, x, y),
+                              PixelAt(*scalarSource.colour, x, y))
+                        << x << ", " << y;
         }
 }
 
