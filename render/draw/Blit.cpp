@@ -78,6 +78,14 @@ void DrawWrapCopies(C_Surface* source, C_Surface* target, const C_Rect* sourceRe
     }
 }
 
+// Neither mirroring, wrapping nor a hotspot anchor: the position moves by
+// the scaled, turned hotspot alone.
+bool IsPlainPlacement(const DrawParams& p)
+{
+    return p.mirrorY == 0 && p.mirrorX == 0 && p.wrapX == 0 && p.wrapY == 0 &&
+        p.hotspot.anchor == 0;
+}
+
 // The full road: alignment on the clamped source rectangle, mirroring,
 // rotation and the wrap copies.
 bool BlitPlaced(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
@@ -134,7 +142,7 @@ bool BlitSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
         return true;
     }
     const DrawParams& p = *params;
-    if (p.mirrorY == 0 && p.mirrorX == 0 && p.wrapX == 0 && p.wrapY == 0 && p.hotspot.anchor == 0) {
+    if (IsPlainPlacement(p)) {
         // Every glyph comes this way, unturned: an angle of 0 leaves the
         // offset as it is, so no vector is built to turn it.
         float x = -(p.hotspot.x * p.scale.x), y = -(p.hotspot.y * p.scale.y);
@@ -157,4 +165,31 @@ bool DrawSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
     if (source != nullptr && source->drawHandler != nullptr)
         return source->drawHandler(source, sourceRect, viewport, clip, position, value, params);
     return BlitSurface(source, target, sourceRect, viewport, clip, position, params);
+}
+
+void BlitSurfacePieces(C_Surface* source, C_Surface* target, const C_Rect* viewport,
+                       const C_Rect* clip, DrawParams* params, TransformedPiece* pieces, int count)
+{
+    if (params == nullptr || !IsPlainPlacement(*params)) {
+        for (int i = 0; i < count; ++i) {
+            const TransformedPiece& piece = pieces[i];
+            const C_Rect rect = AbsoluteRect(piece.left, piece.top, piece.right, piece.bottom);
+            BlitSurface(source, target, &rect, viewport, clip,
+                        C_Vector2D(piece.x, piece.y, Anchors::Absolute), params);
+        }
+        return;
+    }
+    // The offset of BlitSurface's plain road, the same for every piece.
+    const DrawParams& p = *params;
+    float x = -(p.hotspot.x * p.scale.x), y = -(p.hotspot.y * p.scale.y);
+    if (p.angle != 0) {
+        const C_Vector2D offset = RotatedOffset(x, y, p);
+        x = offset.x;
+        y = offset.y;
+    }
+    for (int i = 0; i < count; ++i) {
+        pieces[i].x = pieces[i].x + x;
+        pieces[i].y = pieces[i].y + y;
+    }
+    DrawTransformedPieces(source, target, viewport, clip, params, pieces, count);
 }

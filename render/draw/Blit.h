@@ -9,6 +9,7 @@ class C_Rect;
 class C_Surface;
 class C_Vector2D;
 struct DrawParams;
+struct TransformedPiece;
 
 // Draws the source rectangle of the source at the position. Without a
 // record: one plain draw. With a record and neither mirroring, wrapping nor
@@ -27,3 +28,10 @@ bool BlitSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
 bool DrawSurface(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                  const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                  float value, DrawParams* params);
+
+// Draws the pieces in order, each as BlitSurface draws the source rectangle
+// AbsoluteRect(left, top, right, bottom) at the absolute position (x, y);
+// the record's placement is worked out once. The pieces' positions are
+// moved by the hotspot's offset in place.
+void BlitSurfacePieces(C_Surface* source, C_Surface* target, const C_Rect* viewport,
+                       const C_Rect* clip, DrawParams* params, TransformedPiece* pieces, int count);

@@ -213,6 +213,30 @@ void ResolveSourceRect(const C_Rect& source, float width, float height, float& x
     y2 = rect.y2;
 }
 
+// Clamps the resolved corners of a source rectangle to the source.
+void ClampSourceCorners(float x1, float y1, float x2, float y2, SourceArea& area)
+{
+    area.left = x1 < 0 ? 0 : x1;
+    area.top = y1 < 0 ? 0 : y1;
+    area.right = x2 > area.right ? area.right : x2;
+    area.bottom = y2 > area.bottom ? area.bottom : y2;
+}
+
+// The integer corners and the size of a clamped source area; false when
+// nothing is left.
+bool CompleteSourceArea(SourceArea& area)
+{
+    if (!(area.left < area.right && area.top < area.bottom))
+        return false;
+    area.sx0 = int32_t(area.left);
+    area.sy0 = int32_t(area.top);
+    area.sx1 = int32_t(area.right);
+    area.sy1 = int32_t(area.bottom);
+    area.width = area.right - area.left;
+    area.height = area.bottom - area.top;
+    return true;
+}
+
 // Resolves and clamps the source rectangle; false when nothing is left.
 bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, SourceArea& area)
 {
@@ -223,20 +247,9 @@ bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, Sourc
     if (sourceRect != nullptr) {
         float x1, y1, x2, y2;
         ResolveSourceRect(*sourceRect, area.right, area.bottom, x1, y1, x2, y2);
-        area.left = x1 < 0 ? 0 : x1;
-        area.top = y1 < 0 ? 0 : y1;
-        area.right = x2 > area.right ? area.right : x2;
-        area.bottom = y2 > area.bottom ? area.bottom : y2;
+        ClampSourceCorners(x1, y1, x2, y2, area);
     }
-    if (!(area.left < area.right && area.top < area.bottom))
-        return false;
-    area.sx0 = int32_t(area.left);
-    area.sy0 = int32_t(area.top);
-    area.sx1 = int32_t(area.right);
-    area.sy1 = int32_t(area.bottom);
-    area.width = area.right - area.left;
-    area.height = area.bottom - area.top;
-    return true;
+    return CompleteSourceArea(area);
 }
 
 // The position resolved against the bounds by its anchor, as ResolvePoint
@@ -347,15 +360,12 @@ private:
 
 RememberedPack KeyPack, TintPack;
 
-// Packs key and tint, splits the tint and takes the adjustments; fills the
-// sampler state. Every field is set here, one by one: the record is large
-// and a fresh copy of it for every glyph costs more than the glyph itself.
-void PrepareSampler(DrawCall& call)
+// The sampler state's fields that follow the source rectangle and the
+// position: the row addresses and steps the geometric paths set, the
+// rectangle and the position. A batch of pieces sets them per piece.
+void PreparePiece(const DrawCall& call)
 {
     SamplerState& s = RasterState.sampler;
-    const DrawParams& p = *call.params;
-    const DrawSource& src = call.source;
-    const PixelFormatInfo& format = *src.format;
     // Set by the geometric paths per row.
     s.targetRow = nullptr;
     s.targetAlphaRow = nullptr;
@@ -366,13 +376,6 @@ void PrepareSampler(DrawCall& call)
     s.firstColumn = 0;
     s.lastColumn = -1;
     s.count = 0;
-    // Set by ComputeWeight and ChooseRoutine.
-    s.translucent = 0;
-    s.weight = 256;
-    s.rowRoutine = nullptr;
-
-    s.params = call.params;
-    s.sourceFormat = format;
     s.left = call.area.left;
     s.top = call.area.top;
     s.right = call.area.right;
@@ -381,10 +384,29 @@ void PrepareSampler(DrawCall& call)
     s.sy0 = call.area.sy0;
     s.sx1 = call.area.sx1;
     s.sy1 = call.area.sy1;
-    s.sourceWidth = src.width;
-    s.sourceHeight = src.height;
     s.px = call.px;
     s.py = call.py;
+}
+
+// The rest of the sampler state, which depends only on the source, the
+// target and the record: packs key and tint, splits the tint and takes the
+// adjustments. Every field is set one by one: the record is large and a
+// fresh copy of it for every glyph costs more than the glyph itself.
+void PrepareShared(const DrawCall& call)
+{
+    SamplerState& s = RasterState.sampler;
+    const DrawParams& p = *call.params;
+    const DrawSource& src = call.source;
+    const PixelFormatInfo& format = *src.format;
+    // Set by ComputeWeight and ChooseRoutine.
+    s.translucent = 0;
+    s.weight = 256;
+    s.rowRoutine = nullptr;
+
+    s.params = call.params;
+    s.sourceFormat = format;
+    s.sourceWidth = src.width;
+    s.sourceHeight = src.height;
     s.sourceBase = nullptr;
     s.sourcePitchBytes = 0;
     s.sourcePitch = 0;
@@ -422,6 +444,13 @@ void PrepareSampler(DrawCall& call)
     s.keyEnabled = p.keyEnabled == 1;
     s.tintEnabled = p.tintEnabled == 1;
     s.filter = p.filter != 0;
+}
+
+// Fills the whole sampler state for one draw.
+void PrepareSampler(const DrawCall& call)
+{
+    PreparePiece(call);
+    PrepareShared(call);
 }
 
 // The weight W and the translucent flag. Opacity above 1 saturates where
@@ -874,7 +903,98 @@ bool DrawRotated(DrawCall& call)
     return DrawRotated(call);
 }
 
+// A batch's pieces with their shared set-up done once; false, before any
+// piece is drawn, when the set-up cannot be shared exactly. Otherwise
+// `result` tells whether every piece succeeded. Each piece passes the same
+// steps in the same order as a single draw; the steps left out per piece
+// give the same result for every piece (their side effects on the record
+// and the working set are the same each time).
+bool DrawSharedPiecesLocked(C_Surface* source, C_Surface* target, const C_Rect* viewport,
+                            const C_Rect* clip, DrawParams* params, const TransformedPiece* pieces,
+                            int count, bool& result)
+{
+    DrawCall call;
+    call.params = params != nullptr ? params : &DefaultDrawParams();
+    DrawParams& p = *call.params;
+    // The span scan of a turned draw is per piece; a source drawn onto its
+    // own target reads what earlier rows wrote, which the single draws
+    // handle.
+    if (p.angle != 0 || source == nullptr || source == target)
+        return false;
+    if (source->colour != nullptr) {
+        p.keyColour = *source->colour;
+        p.keyEnabled = 1;
+    }
+    C_Channel* targetColour = nullptr;
+    C_Channel* targetAlpha = nullptr;
+    if (target != nullptr)
+        target->FindColourAndAlpha(&targetColour, &targetAlpha);
+    C_Image* targetImage = targetColour != nullptr ? targetColour->image : nullptr;
+    if (targetImage == nullptr || FindPixelFormatInfo(targetImage->format) == nullptr)
+        return false;
+    if (!BindRasterImages(targetImage, targetAlpha != nullptr ? targetAlpha->image : nullptr))
+        return false;
+    if (!FindSource(source, p, call.source))
+        return false;
+    const RasterTarget& t = RasterState.target;
+    if ((call.source.colour != nullptr && call.source.colour->pixels == t.image->pixels) ||
+        (call.source.alpha != nullptr && t.alphaImage != nullptr &&
+         call.source.alpha->pixels == t.alphaImage->pixels))
+        return false;
+    result = true;
+    if (call.source.width == 0 || !IsDrawableFormat(t.format) || t.rowStep % 4 != 0)
+        return true;
+    RasterBounds bounds = ViewportBounds(viewport, t.width, t.height);
+    ClampBounds(bounds, t.width, t.height, clip);
+    RasterState.bounds = bounds;
+    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom || p.opacity == 0)
+        return true;
+    call.mirrorX = p.mirrorX != 0;
+    call.mirrorY = p.mirrorY != 0;
+    PrepareShared(call);
+    ComputeWeight(p.opacity, RasterState.sampler);
+    ChooseRoutine(call);
+    for (int i = 0; i < count; ++i) {
+        const TransformedPiece& piece = pieces[i];
+        call.area.left = 0;
+        call.area.top = 0;
+        call.area.right = float(call.source.width);
+        call.area.bottom = float(call.source.height);
+        ClampSourceCorners(piece.left, piece.top, piece.right, piece.bottom, call.area);
+        if (!CompleteSourceArea(call.area))
+            continue;
+        call.px = piece.x;
+        call.py = piece.y;
+        if (MissesBounds(call, bounds))
+            continue;
+        PreparePiece(call);
+        if (call.needs.path == DrawPath::Direct)
+            DrawDirect(call);
+        else if (!DrawScaled(call))
+            result = false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool DrawTransformedPieces(C_Surface* source, C_Surface* target, const C_Rect* viewport,
+                           const C_Rect* clip, DrawParams* params, const TransformedPiece* pieces,
+                           int count)
+{
+    SpinLockGuard guard(RasterLock);
+    bool result = true;
+    if (DrawSharedPiecesLocked(source, target, viewport, clip, params, pieces, count, result))
+        return result;
+    for (int i = 0; i < count; ++i) {
+        const TransformedPiece& piece = pieces[i];
+        const C_Rect rect = AbsoluteRect(piece.left, piece.top, piece.right, piece.bottom);
+        const C_Vector2D at(piece.x, piece.y, Anchors::Absolute);
+        if (!DrawTransformedLocked(source, target, &rect, viewport, clip, at, params))
+            result = false;
+    }
+    return result;
+}
 
 bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,

@@ -25,3 +25,22 @@ struct DrawParams;
 bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      DrawParams* params);
+
+// One draw of a batch: the absolute corners of its source rectangle and
+// the absolute position of its top-left corner.
+struct TransformedPiece {
+    float left, top, right, bottom;
+    float x, y;
+};
+
+// Draws the pieces in order, each exactly as DrawTransformed draws the
+// source rectangle AbsoluteRect(left, top, right, bottom) at the absolute
+// position (x, y) with the same surfaces, viewport, clip and record. The
+// set-up that does not depend on the piece (lock, images, formats, bounds,
+// sampler constants, routine) is done once for the batch; what cannot be
+// shared exactly (rotated draws, a source drawn onto itself, a target of
+// unknown format, a failed set-up) is drawn piece by piece. True when
+// every piece's draw succeeded.
+bool DrawTransformedPieces(C_Surface* source, C_Surface* target, const C_Rect* viewport,
+                           const C_Rect* clip, DrawParams* params, const TransformedPiece* pieces,
+                           int count);

@@ -11,6 +11,7 @@
 #include "render/DrawParams.h"
 #include "render/Surface.h"
 #include "render/draw/Blit.h"
+#include "render/draw/DrawTransformed.h"
 
 namespace {
 
@@ -72,6 +73,13 @@ void TilePhase(const DrawParams& params, const C_Rect& dest, float tileWidth, fl
     py = FloatWrap(py, tileHeight);
 }
 
+// Pieces waiting to be drawn together, in the order they were laid.
+struct PieceBatch {
+    static constexpr int Capacity = 64;
+    TransformedPiece pieces[Capacity];
+    int count = 0;
+};
+
 // One piece of a tiled image: its source rectangle and its point relative
 // to the pattern's origin; the pattern turns about the hotspot.
 struct TileDraw {
@@ -85,6 +93,17 @@ struct TileDraw {
     float hx, hy;
     C_Rect dest; // DR, for the far-edge limits of the phase pieces
     bool skipEmpty = false;
+    // Without a draw handler the pieces are drawn in batches, which share
+    // the drawing's set-up and give the same pixels as one draw a piece.
+    PieceBatch* batch = nullptr;
+
+    void Flush() const
+    {
+        if (batch == nullptr || batch->count == 0)
+            return;
+        BlitSurfacePieces(source, target, viewport, clip, params, batch->pieces, batch->count);
+        batch->count = 0;
+    }
 
     void Piece(float left, float top, float right, float bottom, float u, float v) const
     {
@@ -96,10 +115,19 @@ struct TileDraw {
         // something of its own.
         if (skipEmpty && !(left < right && top < bottom))
             return;
-        C_Rect piece = AbsoluteRect(left, top, right, bottom);
         C_Vector2D point(u - hx, v - hy);
-        point.Rotate(params->angle);
-        C_Vector2D at(point.x + hx + originX, point.y + hy + originY, Anchors::Absolute);
+        // A turn by 0 leaves the point as it is; most grids are not turned.
+        if (params->angle != 0)
+            point.Rotate(params->angle);
+        const float x = point.x + hx + originX, y = point.y + hy + originY;
+        if (batch != nullptr) {
+            batch->pieces[batch->count++] = TransformedPiece{left, top, right, bottom, x, y};
+            if (batch->count == PieceBatch::Capacity)
+                Flush();
+            return;
+        }
+        C_Rect piece = AbsoluteRect(left, top, right, bottom);
+        C_Vector2D at(x, y, Anchors::Absolute);
         DrawSurface(source, target, &piece, viewport, clip, at, value, params);
     }
     // A phase piece stops at DR's right and bottom edges.
@@ -168,7 +196,8 @@ bool PatternWindow(const TileDraw& draw, const C_Surface* target, double& left, 
     for (const auto& corner : corners) {
         C_Vector2D point(float(corner[0] - draw.originX - draw.hx),
                          float(corner[1] - draw.originY - draw.hy));
-        point.Rotate(-draw.params->angle);
+        if (draw.params->angle != 0)
+            point.Rotate(-draw.params->angle);
         left = std::min(left, point.x + double(draw.hx));
         right = std::max(right, point.x + double(draw.hx));
         top = std::min(top, point.y + double(draw.hy));
@@ -250,6 +279,9 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
         return false;
     TileDraw draw{source, target, viewport, clip, value, &params, 0, 0, 0, 0, dr};
     draw.skipEmpty = source->drawHandler == nullptr;
+    PieceBatch batch;
+    if (draw.skipEmpty)
+        draw.batch = &batch;
     AlignedHotspot(params, dr.x2 - dr.x1, dr.y2 - dr.y1, draw.hx, draw.hy);
     draw.originX = dr.x1 - draw.hx + position.x;
     draw.originY = dr.y1 - draw.hy + position.y;
@@ -302,5 +334,6 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     for (int64_t j = rows.first; j < rows.end; ++j)
         draw.LimitedPiece(phaseLeft, sr.top, sr.right, sr.bottom, 0, Y(j));
     draw.LimitedPiece(phaseLeft, sr.top, sr.right, remBottom, 0, Y(ny));
+    draw.Flush();
     return true;
 }

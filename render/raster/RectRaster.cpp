@@ -270,6 +270,14 @@ struct RectPainter {
     void Run(std::int32_t x0, std::int32_t y, std::int32_t n) const
     {
         auto* row = reinterpret_cast<std::uint32_t*>(target->Row(y)) + x0;
+        if (weight == FullWeight && n == 1) {
+            // An outline's columns are drawn a pixel at a time: the store
+            // itself, without the box store's call.
+            *row = packed;
+            if (coverage)
+                target->AlphaRow(y)[x0] = 255;
+            return;
+        }
         if (weight == FullWeight) {
             StoreBox(reinterpret_cast<std::uint8_t*>(row), 0, n, 1, packed);
             if (coverage)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <random>
@@ -84,6 +85,60 @@ TEST_F(RectRasterTest, OutlinesDrawEachPixelOnce)
     EXPECT_EQ(ChangedPixels(image()), BoxPixels(2, 2, 6, 3));
     for (int x = 2; x < 6; ++x)
         EXPECT_EQ(PixelAt(image(), x, 2), 0x007F7F7Fu) << x;
+}
+
+// An opaque outline's columns, drawn a pixel at a time, give the pixels and
+// the coverage of its four sides filled as strips, over boxes one pixel
+// wide or high, small and odd ones, and boxes cut by a clip.
+TEST(RectRasterOutlineTest, OpaqueOutlinesMatchTheirSidesFilled)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+        bool clipped;
+    };
+    const Case cases[] = {{3, 4, 4, 9, false},   {3, 4, 9, 5, false},  {5, 5, 7, 7, false},
+                          {2, 3, 13, 20, false}, {3, 0, 11, 18, true}, {1, 1, 2, 2, false}};
+    const C_Rect clip = AbsoluteRect(1, 2, 14, 12);
+    const C_Color colour(0.8f, 0.3f, 0.6f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2);
+        std::unique_ptr<C_Surface> outline{NewTargetSurface(24, 22, PixelFormats::Argb8888, true)};
+        std::unique_ptr<C_Surface> sides{NewTargetSurface(24, 22, PixelFormats::Argb8888, true)};
+        for (C_Surface* s : {outline.get(), sides.get()})
+            for (int y = 0; y < 22; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    SetPixel(*s->FindImage(1), x, y, 0x01020304u * std::uint32_t(x + y));
+                    SetPixel(*s->FindImage(2), x, y, std::uint32_t(x * 11 + y) % 200);
+                }
+        const C_Rect* clipIn = c.clipped ? &clip : nullptr;
+        EXPECT_TRUE(RasterFillRect(outline.get(),
+                                   AbsoluteRect(float(c.x1), float(c.y1), float(c.x2), float(c.y2)),
+                                   colour, nullptr, clipIn, 0, 1.0f));
+        // The sides as filled strips, each within the clip like the outline.
+        const int left = c.clipped ? std::max(c.x1, 1) : c.x1;
+        const int top = c.clipped ? std::max(c.y1, 2) : c.y1;
+        const int right = c.clipped ? std::min(c.x2, 14) : c.x2;
+        const int bottom = c.clipped ? std::min(c.y2, 12) : c.y2;
+        auto strip = [&](int x1, int y1, int x2, int y2) {
+            RasterFillRect(sides.get(), AbsoluteRect(float(x1), float(y1), float(x2), float(y2)),
+                           colour, nullptr, clipIn, 1, 1.0f);
+        };
+        if (left == c.x1)
+            strip(c.x1, top, c.x1 + 1, bottom);
+        if (right == c.x2)
+            strip(c.x2 - 1, top, c.x2, bottom);
+        if (top == c.y1)
+            strip(left, c.y1, right, c.y1 + 1);
+        if (bottom == c.y2)
+            strip(left, c.y2 - 1, right, c.y2);
+        for (int id : {1, 2})
+            for (int y = 0; y < 22; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    ASSERT_EQ(PixelAt(*outline->FindImage(id), x, y),
+                              PixelAt(*sides->FindImage(id), x, y))
+                        << "channel " << id << " at " << x << "," << y;
+                }
+    }
 }
 
 TEST_F(RectRasterTest, OutlineEdgesOutsideTheBoundsAreNotDrawn)

@@ -513,3 +513,135 @@ TEST(DrawTransformedRotated, ClipsToTheBoundsAndSurvivesHugeScales)
 }
 
 } // namespace
+
+namespace {
+
+// A batch of pieces gives the pixels (and coverage values) of the same
+// pieces drawn one by one, in order: overlapping pieces, pieces cut by the
+// viewport and the clip or missing them, empty and clamped source
+// rectangles, scales below and above 1, filtering, opacity 0, between and
+// full, source alpha, a coverage image, mirroring, adjustments, and the
+// cases drawn piece by piece inside the batch (turned, a source that is
+// its own target, a target of unknown format).
+TEST(DrawTransformedPieces, MatchesTheSameDrawsOneByOne)
+{
+    struct Case {
+        float scaleX, scaleY, angle, opacity;
+        std::uint8_t mirrorX, mirrorY;
+        bool filter, adjust, sourceAlpha, coverage, cut, self, unknownTarget;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 1, 0, 0, false, false, false, false, false, false, false, "direct, opaque"},
+        {1, 1, 0, 0.5f, 0, 0, false, false, false, false, true, false, false, "direct, half, cut"},
+        {1, 1, 0, 0, 0, 0, false, false, false, false, false, false, false, "opacity 0"},
+        {1, 1, 0, 1, 1, 1, false, false, true, true, true, false, false,
+         "direct, mirrored, alpha source, coverage, cut"},
+        {2.5f, 1.5f, 0, 1, 0, 0, false, false, true, false, true, false, false,
+         "scaled up, alpha source, cut"},
+        {0.5f, 0.75f, 0, 0.25f, 1, 0, true, false, false, true, false, false, false,
+         "scaled down, filtered, mirrored, coverage"},
+        {1.5f, 1.5f, 0, 1, 0, 0, true, true, false, false, false, false, false,
+         "scaled, filtered, adjusted"},
+        {1, 1, 0, 1, 0, 0, false, true, true, false, false, false, false, "direct, adjusted"},
+        {1, 1, 25, 1, 0, 0, false, false, false, false, true, false, false, "turned"},
+        {1, 1, 0, 1, 0, 0, false, false, false, false, false, true, false, "source is the target"},
+        {1.5f, 1, 0, 1, 0, 0, false, false, false, false, false, true, false,
+         "scaled, source is the target"},
+        {1, 1, 0, 1, 0, 0, false, false, false, false, false, false, true, "unknown target format"},
+    };
+    // Overlapping, cut, missing, empty and clamped pieces, odd sizes and
+    // fractional corners and positions.
+    const TransformedPiece pieces[] = {
+        {0, 0, 9, 7, 3, 2},          {1, 2, 8, 6, 6.5f, 4.25f},
+        {2.5f, 0, 7.5f, 3, 30, 1},   {0, 0, 9, 7, -4, -3},
+        {0, 0, 9, 7, 37, 31},        {3, 3, 3, 5, 10, 10},
+        {-2, -1, 20, 30, 12.75f, 9}, {0, 0, 9, 7, 90, 90},
+        {4, 1, 5, 2, 1, 20},         {0.25f, 0.5f, 6.75f, 6.5f, 20.5f, 15.5f},
+    };
+    constexpr int Count = int(sizeof pieces / sizeof pieces[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSource source(9, 7, true, c.sourceAlpha);
+        source.FillGradient();
+        if (c.sourceAlpha)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    SetPixel(*source.alpha, x, y, std::uint32_t((x * 53 + y * 31) % 256));
+        DrawParams params = Params();
+        params.scale = C_Vector2D(c.scaleX, c.scaleY);
+        params.angle = c.angle;
+        params.opacity = c.opacity;
+        params.mirrorX = c.mirrorX;
+        params.mirrorY = c.mirrorY;
+        params.filter = c.filter ? 1 : 0;
+        if (c.adjust) {
+            params.brightnessEnabled = 1;
+            params.brightness = C_Color(0.1f, -0.2f, 0.05f, 0);
+            params.contrastEnabled = 1;
+            params.contrast = C_Color(1.5f, 0.5f, 1, 0);
+        }
+        const C_Rect viewport = AbsoluteRect(2, 1, 37, 33);
+        const C_Rect clip = AbsoluteRect(4, 3, 31, 36);
+        const C_Rect* viewportIn = c.cut ? &viewport : nullptr;
+        const C_Rect* clipIn = c.cut ? &clip : nullptr;
+
+        TestTarget batched(39, 37, c.coverage);
+        TestTarget single(39, 37, c.coverage);
+        for (TestTarget* t : {&batched, &single}) {
+            for (int y = 0; y < 37; ++y)
+                for (int x = 0; x < 39; ++x)
+                    SetPixel(t->Colour(), x, y, 0x80000000u | std::uint32_t(x * 5) << 16 | y);
+            if (c.coverage)
+                for (int y = 0; y < 37; ++y)
+                    for (int x = 0; x < 39; ++x)
+                        SetPixel(t->Coverage(), x, y, std::uint32_t((x + y) * 7 % 256));
+            if (c.unknownTarget)
+                t->Colour().format = PixelFormat(0x7777);
+        }
+        // A self-draw reads the target: its source is the target surface,
+        // whose colour image is its own device copy.
+        auto sourceFor = [&](TestTarget& t) {
+            if (c.self)
+                t.surface->FindChannel(ChannelIds::Colour)->deviceCopy = &t.Colour();
+            return c.self ? t.surface : &source.surface;
+        };
+        DrawParams batchParams = params, singleParams = params;
+        ErrorState = ErrorRecord();
+        const bool batchResult = DrawTransformedPieces(
+            sourceFor(batched), batched.surface, viewportIn, clipIn, &batchParams, pieces, Count);
+        const int batchError = ErrorState.code;
+        ErrorState = ErrorRecord();
+        bool singleResult = true;
+        for (const TransformedPiece& piece : pieces) {
+            const C_Rect rect = AbsoluteRect(piece.left, piece.top, piece.right, piece.bottom);
+            if (!DrawTransformed(sourceFor(single), single.surface, &rect, viewportIn, clipIn,
+                                 C_Vector2D(piece.x, piece.y, Anchors::Absolute), &singleParams))
+                singleResult = false;
+        }
+        EXPECT_EQ(batchResult, singleResult);
+        EXPECT_EQ(batchError, ErrorState.code);
+        EXPECT_EQ(batchParams.keyEnabled, singleParams.keyEnabled);
+        EXPECT_EQ(batchParams.tintEnabled, singleParams.tintEnabled);
+        if (c.unknownTarget) {
+            batched.Colour().format = single.Colour().format = PixelFormats::Argb8888;
+        }
+        if (c.self) {
+            batched.surface->FindChannel(ChannelIds::Colour)->deviceCopy = nullptr;
+            single.surface->FindChannel(ChannelIds::Colour)->deviceCopy = nullptr;
+        }
+        ExpectPixels(batched, [&](int x, int y) { return single.At(x, y); });
+        if (c.coverage) {
+            for (int y = 0; y < 37; ++y)
+                for (int x = 0; x < 39; ++x) {
+                    ASSERT_EQ(PixelAt(batched.Coverage(), x, y), PixelAt(single.Coverage(), x, y))
+                        << x << ", " << y;
+                }
+        }
+        if (c.opacity > 0 && !c.unknownTarget) {
+            EXPECT_NE(batched.At(6, 5), 0x80000000u | 30u << 16 | 5u);
+        }
+    }
+}
+
+} // namespace

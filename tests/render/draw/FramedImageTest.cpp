@@ -255,6 +255,8 @@ TEST(TileFramedImage, LeavingOutEmptyPiecesChangesNoPixel)
          "alpha source"},
         {1, 1, odd, C_Vector2D(2, 2), 1, 1, 0, 0, 0, 0, 1, true, false, PixelFormats::Rgba8888,
          "other byte order, coverage image"},
+        {1, 1, odd, C_Vector2D(1, 0), 0.3f, 0.25f, 0, 0, 0, 0, 0.5f, true, true,
+         PixelFormats::Argb8888, "hundreds of tiny tiles, drawn in several batches"},
     };
     int emptyPiecesSeen = 0;
     for (const Case& c : cases) {
