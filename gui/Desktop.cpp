@@ -198,7 +198,7 @@ bool C_Desktop::OpenPage()
         return false;
     {
         SpinLockGuard guard(walkLock);
-        LinkTree();
+        LinkTree(false);
     }
     if (treeSound_)
         page->Activate(hooks.onOpen);

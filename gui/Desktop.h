@@ -18,6 +18,7 @@
 #include "core/Rect.h"
 #include "core/SpinLock.h"
 #include "core/ValueTypes.h"
+#include "gui/SiblingScan.h"
 #include "gui/WidgetEvents.h"
 
 class C_Collection;
@@ -127,6 +128,9 @@ public:
     void ReleaseApis(C_Widget* widget);
     // Draws the tree over the frame; false without an API or a page.
     bool Paint();
+    // Sibling entries the walks have looked at to find visible neighbours,
+    // since the desktop was made: a deterministic measure of their work.
+    std::uint64_t NeighbourSteps() const { return siblingScan_.Steps(); }
     // The topmost zone under the point; also runs the pending text command
     // of the edit widget.
     HitResult HitTest(const C_Vector2D& point);
@@ -180,10 +184,13 @@ public:
 
 private:
     // Walks (DesktopWalks.cpp).
-    void LinkTree();
-    void LinkChildrenOf(C_Widget* widget, int depth);
+    // Links the tree; with `setWorking` it also runs the working pass, in
+    // the same pre-order walk: every linked widget's working := rect, and a
+    // content area's children shifted by its scroll after their subtrees.
+    void LinkTree(bool setWorking);
+    void LinkChildrenOf(C_Widget* widget, int depth, bool setWorking);
     bool MarkVisited(C_Widget* widget);
-    void WorkingPass(C_Widget* widget, int depth);
+    void ScrollChildren(C_Widget* widget);
     void ActivityPass(C_Widget* widget, int depth);
     void LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth);
     void PositionPassAt(C_Widget* widget, int depth);
@@ -218,6 +225,8 @@ private:
     // listed in two places) or one below MaxTreeDepth: the widget's own
     // recursive operations (Activate, Deactivate) are then not run on it.
     bool treeSound_ = true;
+    // The visible neighbours in sibling lists for the walk under way.
+    SiblingScan siblingScan_;
 };
 
 // The process's desktop link: routes widget events through the desktop's

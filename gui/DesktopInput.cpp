@@ -147,6 +147,7 @@ HitResult C_Desktop::HitTest(const C_Vector2D& point)
     if (api == nullptr || page == nullptr)
         return result;
     SpinLockGuard guard(walkLock);
+    siblingScan_.Restart();
     api->BeginFrame();
     HitWidget(api, page, point, result, 0);
     api->EndFrame();
@@ -160,7 +161,7 @@ void C_Desktop::HitWidget(C_GraphicApi* parentApi, C_Widget* widget, const C_Vec
 {
     if (widget->visible != 1 || depth >= MaxTreeDepth)
         return;
-    const C_Rect windowRect = WindowRect(parentApi, *widget);
+    const C_Rect windowRect = WindowRect(siblingScan_, parentApi, *widget);
     C_Decal* decal = widget->decals[0];
     if (decal != nullptr && decal->layers != nullptr) {
         const DecalFrame frame = ComputeDecalFrame(windowRect, decal->margins);

@@ -34,6 +34,7 @@ bool C_Desktop::Paint()
     if (api == nullptr || page == nullptr)
         return false;
     SpinLockGuard guard(walkLock);
+    siblingScan_.Restart();
     api->BeginFrame();
     PaintWidget(api, page, 0);
     api->EndFrame();
@@ -44,7 +45,7 @@ void C_Desktop::PaintWidget(C_GraphicApi* parentApi, C_Widget* widget, int depth
 {
     if (widget == nullptr || widget->visible != 1 || depth >= MaxTreeDepth)
         return;
-    const C_Rect windowRect = WindowRect(parentApi, *widget);
+    const C_Rect windowRect = WindowRect(siblingScan_, parentApi, *widget);
     drawing = widget;
     if (C_Decal* decal = ChooseDecal(*widget)) {
         GuiDrawContext context;

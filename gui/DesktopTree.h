@@ -10,6 +10,7 @@
 #include "core/Collection.h"
 #include "core/Rect.h"
 #include "gui/Form.h"
+#include "gui/SiblingScan.h"
 #include "gui/Widget.h"
 #include "platform/RenderTarget.h"
 #include "render/GraphicApi.h"
@@ -61,6 +62,15 @@ inline bool HidesContent(const C_Widget* widget)
         (form->formState == FormStates::Minimised || form->formState == FormStates::Collapsed);
 }
 
+// Asks for the first cache line (the class, which tells a widget) of
+// child `index` when there is one, ahead of its turn in a walk: the walks
+// wait mostly for memory. A hint only; it changes nothing.
+inline void PrefetchChild(const C_Widget* widget, std::uint32_t index)
+{
+    if (const C_Object* next = widget->children != nullptr ? widget->children->At(index) : nullptr)
+        __builtin_prefetch(next);
+}
+
 // Calls visit(child) for the children that painting and hit testing reach,
 // in their order: every child, or the shown page and then the content.
 template <typename Visit> void ForEachShownChild(const C_Widget* widget, Visit visit)
@@ -96,18 +106,15 @@ inline C_Widget* SiblingAt(const C_Collection* siblings, std::uint32_t index)
 
 // The first visible sibling after the widget, resolved against the
 // reference; with none, the reference's bottom-right corner.
-inline C_Rect NextNeighbour(const C_Widget& widget, const C_Rect& reference)
+inline C_Rect NextNeighbour(SiblingScan& scan, const C_Widget& widget, const C_Rect& reference)
 {
     const C_Rect none;
     if (const C_Collection* siblings = widget.siblings) {
-        for (std::int64_t i = std::int64_t(widget.indexInParent) + 1;
-             i >= 0 && i < std::int64_t(siblings->count); ++i) {
-            const C_Widget* sibling = SiblingAt(siblings, std::uint32_t(i));
-            if (sibling == nullptr || sibling->visible != 1)
-                continue;
-            C_Rect next = sibling->working;
-            ResolveRect(&next, reference, &none, &none);
-            return next;
+        const std::int64_t next = scan.NextVisible(*siblings, widget.indexInParent);
+        if (next >= 0) {
+            C_Rect resolved = SiblingAt(siblings, std::uint32_t(next))->working;
+            ResolveRect(&resolved, reference, &none, &none);
+            return resolved;
         }
     }
     C_Rect corner(0, 0, 0, 0, Anchors::Right | Anchors::Bottom, Anchors::Right | Anchors::Bottom,
@@ -118,15 +125,12 @@ inline C_Rect NextNeighbour(const C_Widget& widget, const C_Rect& reference)
 
 // The placed rectangle of the last visible sibling before the widget, or
 // all zero.
-inline C_Rect PreviousNeighbour(const C_Widget& widget)
+inline C_Rect PreviousNeighbour(SiblingScan& scan, const C_Widget& widget)
 {
     if (const C_Collection* siblings = widget.siblings) {
-        std::int64_t last = std::min<std::int64_t>(widget.indexInParent, siblings->count);
-        for (std::int64_t i = last - 1; i >= 0; --i) {
-            const C_Widget* sibling = SiblingAt(siblings, std::uint32_t(i));
-            if (sibling != nullptr && sibling->visible == 1)
-                return sibling->placed;
-        }
+        const std::int64_t previous = scan.PreviousVisible(*siblings, widget.indexInParent);
+        if (previous >= 0)
+            return SiblingAt(siblings, std::uint32_t(previous))->placed;
     }
     return C_Rect();
 }
@@ -135,7 +139,7 @@ inline C_Rect PreviousNeighbour(const C_Widget& widget)
 // parent's API A: its working rectangle (first resolved in A's view
 // rectangle when A's target shows one), then against A's effective
 // viewport with its neighbours. Also stored as the widget's placed.
-inline C_Rect WindowRect(C_GraphicApi* parentApi, C_Widget& widget)
+inline C_Rect WindowRect(SiblingScan& scan, C_GraphicApi* parentApi, C_Widget& widget)
 {
     const C_Rect none;
     C_Rect rect = widget.working;
@@ -146,8 +150,8 @@ inline C_Rect WindowRect(C_GraphicApi* parentApi, C_Widget& widget)
         rect.anchor2 = 0;
     }
     const C_Rect& viewport = parentApi->effectiveViewport;
-    const C_Rect next = NextNeighbour(widget, viewport);
-    const C_Rect previous = PreviousNeighbour(widget);
+    const C_Rect next = NextNeighbour(scan, widget, viewport);
+    const C_Rect previous = PreviousNeighbour(scan, widget);
     ResolveRect(&rect, viewport, &previous, &next);
     widget.placed = rect;
     return rect;

@@ -85,15 +85,17 @@ void C_Desktop::Layout()
     SpinLockGuard guard(walkLock);
     page->siblings = nullptr;
     page->indexInParent = 0;
-    LinkTree();
-    WorkingPass(page, 0);
+    // The working pass rides on the link pass: both go pre-order over the
+    // same linked widgets, so one walk over the tree does for both.
+    LinkTree(true);
+    siblingScan_.Restart();
     api->BeginFrame();
     ActivityPass(page, 0);
     api->EndFrame();
     LayoutPass(api, page, 0);
 }
 
-void C_Desktop::LinkTree()
+void C_Desktop::LinkTree(bool setWorking)
 {
     std::fill(visited_.begin(), visited_.end(), nullptr);
     visitedCount_ = 0;
@@ -101,7 +103,9 @@ void C_Desktop::LinkTree()
     if (page == nullptr)
         return;
     MarkVisited(page);
-    LinkChildrenOf(page, 0);
+    if (setWorking)
+        page->working = page->rect;
+    LinkChildrenOf(page, 0, setWorking);
 }
 
 bool C_Desktop::MarkVisited(C_Widget* widget)
@@ -132,9 +136,12 @@ bool C_Desktop::MarkVisited(C_Widget* widget)
     return true;
 }
 
-void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth)
+void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth, bool setWorking)
 {
     for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+        // The walk is bound by the wait for each widget's memory: the next
+        // entry's object is asked for while this one's subtree is linked.
+        PrefetchChild(widget, i + 1);
         C_Widget* child = widget->ChildAt(i);
         if (child == nullptr)
             continue;
@@ -152,20 +159,16 @@ void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth)
         child->siblings = widget->children;
         child->indexInParent = std::int32_t(i);
         child->parent = widget;
-        LinkChildrenOf(child, depth + 1);
+        if (setWorking)
+            child->working = child->rect;
+        LinkChildrenOf(child, depth + 1, setWorking);
     }
+    if (setWorking && widget->part == WidgetParts::ContentArea)
+        ScrollChildren(widget);
 }
 
-void C_Desktop::WorkingPass(C_Widget* widget, int depth)
+void C_Desktop::ScrollChildren(C_Widget* widget)
 {
-    widget->working = widget->rect;
-    if (depth >= MaxTreeDepth)
-        return;
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
-        if (C_Widget* child = LinkedChild(widget, i))
-            WorkingPass(child, depth + 1);
-    if (widget->part != WidgetParts::ContentArea)
-        return;
     for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
         if (C_Widget* child = LinkedChild(widget, i))
             ScrollWorking(child->working, widget->scroll);
@@ -203,8 +206,8 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth)
         return;
     const C_Rect none;
     const C_Rect reference = LayoutReference(*parentApi);
-    const C_Rect next = NextNeighbour(*widget, reference);
-    const C_Rect previous = PreviousNeighbour(*widget);
+    const C_Rect next = NextNeighbour(siblingScan_, *widget, reference);
+    const C_Rect previous = PreviousNeighbour(siblingScan_, *widget);
     widget->placed = widget->working;
     ResolveRect(&widget->placed, reference, &previous, &next);
     C_Rect client = widget->clientRect;

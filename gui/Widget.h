@@ -106,28 +106,31 @@ public:
     C_Collection* children = nullptr;
     C_Decal* decals[DecalSlotCount] = {};
 
-    // Run-time, never stored.
-    C_Object* attachment = nullptr; // cloned by CopyTo, released by nobody
+    // Run-time, never stored. The fields that every walk of the tree reads
+    // come first, next to each other, so that a walk touches few cache
+    // lines of each widget; the render targets, which only the layout pass
+    // fills, come last.
     C_Widget* parent = nullptr;
     C_Collection* siblings = nullptr;
     std::int32_t indexInParent = 0;
     std::int32_t state = WidgetStates::Normal;
-    std::int32_t underMouse = 0;
-    std::int32_t command = TextCommands::None;
-    std::uint8_t opened = 0;
-    C_Collection* docked = nullptr; // owned table, entries not owned
-    std::uint8_t inactive = 0;
-    C_Rect restoreRect;
-    C_Rect placed;
-    std::uint8_t drawnOver = 0;
-    RenderTarget clientTarget;
     C_GraphicApi* api = nullptr; // owned
+    C_Widget* activeChild = nullptr;
+    std::uint8_t inactive = 0;
+    std::uint8_t opened = 0;
+    std::uint8_t drawnOver = 0;
+    std::int32_t underMouse = 0;
+    C_Rect working;
+    C_Rect placed;
     C_Rect reported;
     C_Vector2D scroll;
-    C_Rect working;
-    C_Widget* activeChild = nullptr;
-    RenderTarget frameTarget;
+    C_Collection* docked = nullptr; // owned table, entries not owned
+    C_Object* attachment = nullptr; // cloned by CopyTo, released by nobody
+    std::int32_t command = TextCommands::None;
     std::uint32_t extraValue = 0;
+    C_Rect restoreRect;
+    RenderTarget clientTarget;
+    RenderTarget frameTarget;
 
 protected:
     // The widget payload after the class id (marker, decals, members,

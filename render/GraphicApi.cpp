@@ -626,11 +626,34 @@ template <typename Draw> bool C_GraphicApi::DelegateToRoot(Draw draw)
     C_GraphicApi* drawer = root;
     if (drawer == nullptr || drawer == this)
         return false;
-    drawer->SetViewport(effectiveViewport);
-    drawer->SetClip(effectiveClip);
+    if (drawer->state != ApiStates::InFrame || !drawer->IsWindowTarget()) {
+        drawer->SetViewport(effectiveViewport);
+        drawer->SetClip(effectiveClip);
+        const bool result = draw(*drawer);
+        drawer->ResetViewport();
+        drawer->ResetClip();
+        return result;
+    }
+    // A window API in its frame takes a set viewport and clip as they are
+    // and, once they are reset, the whole of its surface: the same values
+    // the general set and reset compute, written straight in.
+    TakeCopy(drawer->viewport, drawer->spareViewport, effectiveViewport);
+    TakeCopy(drawer->clip, drawer->spareClip, effectiveClip);
+    drawer->effectiveViewport = *drawer->viewport;
+    drawer->effectiveClip = *drawer->clip;
     const bool result = draw(*drawer);
-    drawer->ResetViewport();
-    drawer->ResetClip();
+    KeepAsSpare(drawer->viewport, drawer->spareViewport);
+    KeepAsSpare(drawer->clip, drawer->spareClip);
+    if (drawer->state == ApiStates::InFrame && drawer->IsWindowTarget()) {
+        const C_Surface* surface = drawer->surface;
+        const float w = surface != nullptr ? float(surface->width) : 0.0f;
+        const float h = surface != nullptr ? float(surface->height) : 0.0f;
+        drawer->effectiveViewport = PlainRect(0, 0, w, h);
+        drawer->effectiveClip = drawer->effectiveViewport;
+    } else if (drawer->state == ApiStates::InFrame) {
+        drawer->ComputeEffectiveViewport();
+        drawer->ComputeEffectiveClip();
+    }
     return result;
 }
 

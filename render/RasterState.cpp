@@ -116,10 +116,102 @@ bool BindRasterTarget(C_Surface* surface)
                             alpha != nullptr ? alpha->image : nullptr);
 }
 
+namespace {
+
+// What the last successful bind was made from: the two images and every
+// field of theirs that the bound record depends on. Used under RasterLock.
+struct BoundImages {
+    const C_Image* image = nullptr;
+    const C_Image* alpha = nullptr;
+    PixelFormat format = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t pitch = 0;
+    const std::uint8_t* pixels = nullptr;
+    std::uint64_t pixelBytes = 0;
+    std::uint8_t bottomUp = 0;
+    PixelFormat alphaFormat = 0;
+    std::int32_t alphaWidth = 0;
+    std::int32_t alphaHeight = 0;
+    std::int32_t alphaPitch = 0;
+    const std::uint8_t* alphaPixels = nullptr;
+    std::uint64_t alphaBytes = 0;
+    // The record's fields that tell whether another writer replaced it.
+    const std::uint8_t* firstRow = nullptr;
+    const C_Image* boundAlpha = nullptr;
+};
+
+BoundImages LastBound;
+
+void Remember(const C_Image& image, const C_Image* alpha)
+{
+    BoundImages bound;
+    bound.image = &image;
+    bound.alpha = alpha;
+    bound.format = image.format;
+    bound.width = image.width;
+    bound.height = image.height;
+    bound.pitch = image.pitch;
+    bound.pixels = image.pixels;
+    bound.pixelBytes = image.pixelBytes;
+    bound.bottomUp = image.bottomUp;
+    if (alpha != nullptr) {
+        bound.alphaFormat = alpha->format;
+        bound.alphaWidth = alpha->width;
+        bound.alphaHeight = alpha->height;
+        bound.alphaPitch = alpha->pitch;
+        bound.alphaPixels = alpha->pixels;
+        bound.alphaBytes = alpha->pixelBytes;
+    }
+    bound.firstRow = RasterState.target.firstRow;
+    bound.boundAlpha = RasterState.target.alphaImage;
+    LastBound = bound;
+}
+
+// True when the record still holds the last successful bind of these two
+// images and nothing it was made from has changed.
+bool StillBound(const C_Image* image, const C_Image* alpha)
+{
+    const BoundImages& b = LastBound;
+    const RasterTarget& t = RasterState.target;
+    if (image == nullptr || b.image != image || t.image != image || b.alpha != alpha ||
+        t.firstRow != b.firstRow || t.alphaImage != b.boundAlpha)
+        return false;
+    if (image->pixels != b.pixels || image->format != b.format || image->width != b.width ||
+        image->height != b.height || image->pitch != b.pitch || image->pixelBytes != b.pixelBytes ||
+        image->bottomUp != b.bottomUp)
+        return false;
+    return alpha == nullptr ||
+        (alpha->pixels == b.alphaPixels && alpha->format == b.alphaFormat &&
+         alpha->width == b.alphaWidth && alpha->height == b.alphaHeight &&
+         alpha->pitch == b.alphaPitch && alpha->pixelBytes == b.alphaBytes);
+}
+
+bool BindAnew(C_Image* image, C_Image* alpha);
+
+} // namespace
+
+// Draw after draw binds the same frame: when neither image nor anything
+// the record is made from has changed since the last successful bind, and
+// the record is still the one that bind filled, it is kept as it is.
 bool BindRasterImages(C_Image* image, C_Image* alpha)
 {
+    if (StillBound(image, alpha))
+        return true;
+    LastBound = BoundImages();
+    if (!BindAnew(image, alpha))
+        return false;
+    if (RasterState.target.image == image)
+        Remember(*image, alpha);
+    return true;
+}
+
+namespace {
+
+bool BindAnew(C_Image* image, C_Image* alpha)
+{
     RasterTarget& target = RasterState.target;
-    // Every draw binds its target: the empty record is copied in, not built.
+    // The empty record is copied in, not built.
     static const RasterTarget Empty;
     target = Empty;
     if (image == nullptr)
@@ -159,6 +251,8 @@ bool BindRasterImages(C_Image* image, C_Image* alpha)
     }
     return true;
 }
+
+} // namespace
 
 void ComputeRasterBounds(const C_Rect* viewport, const C_Rect* clip)
 {

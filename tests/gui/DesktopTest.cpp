@@ -254,3 +254,55 @@ TEST(DesktopFile, SavesAndLoadsItsThreeCollections)
     ReleaseStream(stream);
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
 }
+
+// Visible widgets between long runs of hidden siblings take the same
+// neighbours as between short runs, and every walk looks at each sibling a
+// bounded number of times: a run of n hidden siblings costs O(n) per walk,
+// not O(n) per widget.
+TEST_F(Desktop, LongRunsOfHiddenSiblingsCostLinearWork)
+{
+    for (int hiddenRun : {3, 20000}) {
+        SCOPED_TRACE(hiddenRun);
+        desktop->ClosePage();
+        desktop->CreatePage();
+        auto addHidden = [&] {
+            for (int i = 0; i < hiddenRun; ++i)
+                AddBox(Page(), Place(0, 0, 10, 10))->visible = 0;
+        };
+        C_Widget* first = AddBox(Page(), Place(10, 10, 40, 20));
+        addHidden();
+        // After the first one's x2, before the last one's x1.
+        C_Widget* middle = AddBox(Page(), Place(5, 30, -10, 40, 0x08, 0x09));
+        addHidden();
+        // No visible sibling after it: before the page's right edge.
+        C_Widget* last = AddBox(Page(), Place(120, 50, -7, 60, 0x00, 0x09));
+        addHidden();
+        for (C_Widget* shown : {first, middle, last}) {
+            AddFill(shown, 0, RedInk);
+            AddZone(shown, ZoneActions::Button);
+        }
+        const std::uint64_t siblings = Page()->ChildCount();
+        ASSERT_TRUE(desktop->OpenPage());
+
+        const std::uint64_t before = desktop->NeighbourSteps();
+        Frame();
+        Move(50, 35);
+        const std::uint64_t steps = desktop->NeighbourSteps() - before;
+        EXPECT_LE(steps, 40 * siblings);
+        EXPECT_EQ(desktop->hovered, middle);
+
+        const struct {
+            C_Widget* widget;
+            float x1, x2;
+        } expected[] = {{first, 10, 40}, {middle, 45, 110}, {last, 120, Width - 7}};
+        for (const auto& [widget, x1, x2] : expected) {
+            EXPECT_EQ(widget->placed.x1, x1);
+            EXPECT_EQ(widget->placed.x2, x2);
+        }
+        EXPECT_EQ(Pixel(44, 35), 0xFF000000u);
+        EXPECT_EQ(Pixel(45, 35), RedPixel);
+        EXPECT_EQ(Pixel(109, 35), RedPixel);
+        EXPECT_EQ(Pixel(Width - 8, 55), RedPixel);
+        EXPECT_EQ(Pixel(Width - 7, 55), 0xFF000000u);
+    }
+}

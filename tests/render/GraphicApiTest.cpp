@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "core/Circle.h"
@@ -373,6 +374,76 @@ TEST_F(GraphicApiTest, ChildDrawsThroughItsRootAndLeavesItWithoutViewportOrClip)
     Region orphan(nullptr, 0, 0, 10, 10);
     orphan.api.BeginFrame();
     EXPECT_FALSE(orphan.api.FillRect(Unit, White, 1, 1.0f, 0));
+}
+
+// After every kind of delegated draw the root is left exactly as its own
+// reset of viewport and clip leaves it: no rectangles, the whole surface
+// as effective viewport and clip, the spare rectangles kept for the next
+// draw; and the draw saw the region's rectangles.
+TEST_F(GraphicApiTest, DelegatedDrawsLeaveTheRootAsItsOwnResetDoes)
+{
+    StartRoot(64, 48);
+    Region outer(api.get(), 10, 5, 50, 40);
+    Region inner(&outer.api, 4, 3, 30, 20);
+    using Draw = std::function<bool(C_GraphicApi&)>;
+    const struct {
+        const char* name;
+        Draw draw;
+    } draws[] = {
+        {"fill",
+         [](C_GraphicApi& a) { return a.FillRect(AbsoluteRect(0, 0, 99, 99), White, 1, 1.0f, 0); }},
+        {"point", [](C_GraphicApi& a) { return a.DrawPoint(C_Vector2D(15, 9), Red, 0); }},
+        {"line",
+         [](C_GraphicApi& a) {
+             return a.DrawLine(C_Vector2D(0, 0), C_Vector2D(60, 40), Red, 0, 0);
+         }},
+        {"circle", [](C_GraphicApi& a) { return a.DrawCircle(C_Circle(), Red, 1, 0, 0); }},
+    };
+    for (const auto& [name, draw] : draws) {
+        for (bool rootRectsSet : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (rootRectsSet ? " over set rects" : ""));
+            api->BeginFrame();
+            outer.api.BeginFrame();
+            inner.api.BeginFrame();
+            if (rootRectsSet) {
+                api->SetViewport(AbsoluteRect(1, 2, 3, 4));
+                api->SetClip(AbsoluteRect(2, 3, 4, 5));
+            }
+            const C_Rect seenViewport = inner.api.effectiveViewport;
+            EXPECT_EQ(seenViewport.x1, 14);
+            EXPECT_EQ(seenViewport.y1, 8);
+            EXPECT_TRUE(draw(inner.api));
+            const C_Rect viewport = api->effectiveViewport;
+            const C_Rect clip = api->effectiveClip;
+            EXPECT_EQ(api->viewport, nullptr);
+            EXPECT_EQ(api->clip, nullptr);
+            EXPECT_NE(api->spareViewport, nullptr);
+            EXPECT_NE(api->spareClip, nullptr);
+            api->ResetViewport();
+            api->ResetClip();
+            for (const auto& [got, want] : {std::pair{viewport, api->effectiveViewport},
+                                            std::pair{clip, api->effectiveClip}}) {
+                EXPECT_EQ(got.x1, want.x1);
+                EXPECT_EQ(got.y1, want.y1);
+                EXPECT_EQ(got.x2, want.x2);
+                EXPECT_EQ(got.y2, want.y2);
+                EXPECT_EQ(got.anchor1, want.anchor1);
+                EXPECT_EQ(got.anchor2, want.anchor2);
+            }
+            EXPECT_EQ(viewport.x2, 64);
+            EXPECT_EQ(viewport.y2, 48);
+            inner.api.EndFrame();
+            outer.api.EndFrame();
+            api->EndFrame();
+        }
+    }
+    // Only the inner region was drawn into.
+    C_Image& frame = *api->GetSurface()->FindImage(1);
+    for (const auto& [x, y] :
+         std::initializer_list<std::pair<int, int>>{{13, 7}, {40, 7}, {13, 23}})
+        EXPECT_EQ(PixelAt(frame, x, frame.height - 1 - y), 0xFF000000u) << x << "," << y;
+    EXPECT_EQ(FramePixel(*api, 14, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(FramePixel(*api, 39, 22), 0xFFFFFFFFu);
 }
 
 TEST_F(GraphicApiTest, DeviceCopiesAreMadeRefreshedAndReleased)
