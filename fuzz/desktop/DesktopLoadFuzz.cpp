@@ -6,42 +6,14 @@
 // widget tree meets every walk of the desktop.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "core/Collection.h"
 #include "core/Stream.h"
+#include "fuzz/desktop/DesktopExercise.h"
 #include "gui/Desktop.h"
 #include "gui/Widget.h"
-#include "platform/Window.h"
-#include "platform/memory/MemoryBackend.h"
-#include "render/GraphicApi.h"
 
 namespace {
-
-// One window and root API for every run.
-struct Screen {
-    Screen()
-    {
-        backend = &InstallMemoryBackend(640, 480);
-        window.borderless = 1;
-        window.geometry = C_Rect(0, 0, 160, 120, 0, 0, C_Vector2D());
-        window.Open();
-        window.target.window = &window;
-        api.SetMode(160, 120, 32, 0, 1, 0);
-        api.SetPlacement(0, 0, 0);
-        api.Attach(&window.target);
-        api.Start();
-    }
-    MemoryBackend* backend = nullptr;
-    C_Window window;
-    C_GraphicApi api;
-};
-
-Screen& TheScreen()
-{
-    static Screen screen;
-    return screen;
-}
 
 // A collection owns only its table: entries that are collections (a
 // damaged file may nest them) are emptied first, so nothing leaks.
@@ -69,40 +41,11 @@ C_Widget* TakeWidget(C_Collection* list)
     return static_cast<C_Widget*>(list->RemoveAt(0));
 }
 
-void Exercise(C_Widget* tree)
-{
-    Screen& screen = TheScreen();
-    C_Desktop desktop;
-    desktop.Install(&screen.api);
-    desktop.CreatePage();
-    desktop.Start();
-    desktop.page->AddChild(tree);
-    desktop.OpenPage();
-    const ButtonStates left{1, 0, 0};
-    const ButtonStates none;
-    for (int pass = 0; pass < 2; ++pass) {
-        desktop.Layout();
-        desktop.PositionPass(desktop.page);
-        desktop.Paint();
-        const std::int32_t x = 10 + 40 * pass, y = 10 + 30 * pass;
-        desktop.OnMouseMove(none, x, y);
-        desktop.OnButtonDown(left, x, y);
-        desktop.OnMouseMove(left, x + 7, y + 5);
-        desktop.OnTimer(x + 7, y + 5);
-        desktop.OnButtonUp(left, x + 7, y + 5);
-        desktop.OnKeyDown('a', 'A');
-        desktop.OnKeyDown(0, 37); // left
-        desktop.OnKeyDown(0, 38); // up
-        desktop.OnKeyDown(8, 8); // back space
-    }
-    desktop.ClosePage();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TheScreen();
+    TheDesktopScreen();
     C_Stream* stream = CreateMemoryReader(data, std::uint32_t(size));
     if (stream == nullptr)
         return 0;
@@ -122,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReleaseStream(stream);
     if (tree != nullptr)
-        Exercise(tree);
+        ExerciseOnPage({tree});
     return 0;
 }
