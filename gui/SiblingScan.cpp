@@ -41,11 +41,23 @@ const SiblingScan::Nearest* SiblingScan::TableOf(const C_Collection& list)
 std::int64_t SiblingScan::NextFromTable(const C_Collection& list, std::int64_t from)
 {
     ++steps_;
-    return TableOf(list)[from].nextFrom;
+    std::int64_t found = TableOf(list)[from].nextFrom;
+    if (found >= 0 && !IsVisibleAt(list, found)) {
+        // The list changed since it was tabled (a hook hid or replaced a
+        // widget): table it again rather than answer from the old table.
+        tables_.erase(&list);
+        found = TableOf(list)[from].nextFrom;
+    }
+    return found;
 }
 
 std::int64_t SiblingScan::PreviousFromTable(const C_Collection& list, std::int64_t before)
 {
     ++steps_;
-    return TableOf(list)[before].previousBefore;
+    std::int64_t found = TableOf(list)[before].previousBefore;
+    if (found >= 0 && !IsVisibleAt(list, found)) {
+        tables_.erase(&list);
+        found = TableOf(list)[before].previousBefore;
+    }
+    return found;
 }

@@ -6,7 +6,8 @@
 // of every index, so that a list of n siblings costs O(n) per walk however
 // many of them are hidden. The desktop owns one and restarts it at the head
 // of every walk; the tables are built from the lists as they stand then,
-// and a list whose length has changed since is tabled anew.
+// and a list whose length has changed since, or whose tabled answer is no
+// longer a visible widget (a hook hid or replaced it), is tabled anew.
 #pragma once
 
 #include <algorithm>

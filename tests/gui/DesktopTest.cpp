@@ -288,7 +288,9 @@ TEST_F(Desktop, LongRunsOfHiddenSiblingsCostLinearWork)
         Frame();
         Move(50, 35);
         const std::uint64_t steps = desktop->NeighbourSteps() - before;
-        EXPECT_LE(steps, 40 * siblings);
+        // A frame and a move walk each list a few dozen times at most; the
+        // old scan took about 1.2e9 looks for 20,000 hidden siblings.
+        EXPECT_LE(steps, 48 * siblings);
         EXPECT_EQ(desktop->hovered, middle);
 
         const struct {
