@@ -838,6 +838,31 @@ bool DrawRotated(DrawCall& call)
     return true;
 }
 
+// The target's colour image (none without a colour channel) and its alpha
+// image (none without an alpha channel).
+struct TargetImages {
+    C_Image* colour = nullptr;
+    C_Image* alpha = nullptr;
+};
+
+TargetImages FindTargetImages(C_Surface* target)
+{
+    C_Channel* colour = nullptr;
+    C_Channel* alpha = nullptr;
+    if (target != nullptr)
+        target->FindColourAndAlpha(&colour, &alpha);
+    return {colour != nullptr ? colour->image : nullptr, alpha != nullptr ? alpha->image : nullptr};
+}
+
+// A source with a key colour of its own lends it to the draw.
+void TakeSourceKey(const C_Surface& source, DrawParams& p)
+{
+    if (source.colour != nullptr) {
+        p.keyColour = *source.colour;
+        p.keyEnabled = 1;
+    }
+}
+
 // Everything after the lock: the setup steps, then one geometric path.
 // Its one caller takes it in whole, which spares every glyph a call with
 // seven arguments.
@@ -850,15 +875,10 @@ bool DrawRotated(DrawCall& call)
     DrawCall call;
     call.params = params != nullptr ? params : &DefaultDrawParams();
     DrawParams& p = *call.params;
-    if (source != nullptr && source->colour != nullptr) {
-        p.keyColour = *source->colour;
-        p.keyEnabled = 1;
-    }
-    C_Channel* targetColour = nullptr;
-    C_Channel* targetAlpha = nullptr;
-    if (target != nullptr)
-        target->FindColourAndAlpha(&targetColour, &targetAlpha);
-    C_Image* targetImage = targetColour != nullptr ? targetColour->image : nullptr;
+    if (source != nullptr)
+        TakeSourceKey(*source, p);
+    const TargetImages targetImages = FindTargetImages(target);
+    C_Image* targetImage = targetImages.colour;
     if (targetImage == nullptr)
         return false;
     // A target whose format has no descriptor is reported only once the
@@ -868,7 +888,7 @@ bool DrawRotated(DrawCall& call)
     const bool knownTarget = FindPixelFormatInfo(targetImage->format) != nullptr;
     if (!knownTarget)
         RasterState.target = RasterTarget();
-    else if (!BindRasterImages(targetImage, targetAlpha != nullptr ? targetAlpha->image : nullptr))
+    else if (!BindRasterImages(targetImage, targetImages.alpha))
         return false;
     if (!FindSource(source, p, call.source))
         return false;
@@ -921,18 +941,12 @@ bool DrawSharedPiecesLocked(C_Surface* source, C_Surface* target, const C_Rect* 
     // handle.
     if (p.angle != 0 || source == nullptr || source == target)
         return false;
-    if (source->colour != nullptr) {
-        p.keyColour = *source->colour;
-        p.keyEnabled = 1;
-    }
-    C_Channel* targetColour = nullptr;
-    C_Channel* targetAlpha = nullptr;
-    if (target != nullptr)
-        target->FindColourAndAlpha(&targetColour, &targetAlpha);
-    C_Image* targetImage = targetColour != nullptr ? targetColour->image : nullptr;
+    TakeSourceKey(*source, p);
+    const TargetImages targetImages = FindTargetImages(target);
+    C_Image* targetImage = targetImages.colour;
     if (targetImage == nullptr || FindPixelFormatInfo(targetImage->format) == nullptr)
         return false;
-    if (!BindRasterImages(targetImage, targetAlpha != nullptr ? targetAlpha->image : nullptr))
+    if (!BindRasterImages(targetImage, targetImages.alpha))
         return false;
     if (!FindSource(source, p, call.source))
         return false;
