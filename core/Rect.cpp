@@ -36,6 +36,19 @@ float ResolveSecond(float value, unsigned code, float low, float high, float fir
     }
 }
 
+// The hotspot's offset along one axis of an extent running from 0 to
+// `length`: the same sums ResolvePoint makes against a reference whose low
+// edge is 0, without building that reference.
+float HotspotOffset(float value, unsigned code, float length)
+{
+    switch (code) {
+    case 0: return Offset(value, 0.0f);
+    case 1: return Offset(value, length);
+    case 2: return Offset(value, CentreOf(0.0f, length));
+    default: return value;
+    }
+}
+
 } // namespace
 
 bool C_Rect::Load(C_Stream* stream, std::uint32_t)
@@ -92,6 +105,8 @@ void ResolveRect(C_Rect* rect, const C_Rect& reference, const C_Rect* neighbourA
 {
     if (rect == nullptr || rect->IsResolved())
         return;
+    // The reference and the neighbours may be the rectangle itself: every
+    // value is read where the resolution reaches it, never ahead.
     const C_Rect& f = reference;
     rect->x1 = ResolveFirst(rect->x1, rect->anchor1 & 0x0F, f.x1, f.x2,
                             neighbourA ? &neighbourA->x2 : nullptr);
@@ -102,13 +117,20 @@ void ResolveRect(C_Rect* rect, const C_Rect& reference, const C_Rect* neighbourA
     rect->y2 = ResolveSecond(rect->y2, rect->anchor2 >> 4, f.y1, f.y2, rect->y1,
                              neighbourB ? &neighbourB->y1 : nullptr);
 
-    C_Rect extent = AbsoluteRect(0, 0, rect->x2 - rect->x1, rect->y2 - rect->y1);
-    ResolvePoint(rect->hotspot, extent);
-    rect->x1 = float(double(rect->x1) - rect->hotspot.x);
-    rect->x2 = float(double(rect->x2) - rect->hotspot.x);
-    rect->y1 = float(double(rect->y1) - rect->hotspot.y);
-    rect->y2 = float(double(rect->y2) - rect->hotspot.y);
+    // The hotspot is a point within the rectangle's own extent (0, 0) to
+    // (width, height), taken off both corners.
+    const float width = rect->x2 - rect->x1;
+    const float height = rect->y2 - rect->y1;
+    const unsigned hotspotAnchor = rect->hotspot.anchor;
+    const float hotspotX = HotspotOffset(rect->hotspot.x, hotspotAnchor & 0x0F, width);
+    const float hotspotY = HotspotOffset(rect->hotspot.y, (hotspotAnchor & 0xF0) >> 4, height);
+    rect->x1 = float(double(rect->x1) - hotspotX);
+    rect->x2 = float(double(rect->x2) - hotspotX);
+    rect->y1 = float(double(rect->y1) - hotspotY);
+    rect->y2 = float(double(rect->y2) - hotspotY);
 
     rect->anchor1 = rect->anchor2 = Anchors::Absolute;
-    rect->hotspot = C_Vector2D(0, 0, Anchors::Absolute);
+    rect->hotspot.x = 0;
+    rect->hotspot.y = 0;
+    rect->hotspot.anchor = Anchors::Absolute;
 }

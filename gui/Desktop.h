@@ -191,8 +191,12 @@ private:
     void LinkChildrenOf(C_Widget* widget, int depth, bool setWorking);
     bool MarkVisited(C_Widget* widget);
     void ScrollChildren(C_Widget* widget);
+    // Notes a linked widget that keeps the activity pass a walk of its own.
+    void NoteActivity(const C_Widget* widget);
+    void UpdateInactive(C_Widget* widget);
     void ActivityPass(C_Widget* widget, int depth);
-    void LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth);
+    // With `active`, each widget's activity step rides on its layout step.
+    void LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth, bool active);
     void PositionPassAt(C_Widget* widget, int depth);
     void OpenWalkAt(C_Widget* widget, int depth);
     void ReleaseApisAt(C_Widget* widget, int depth);
@@ -216,15 +220,16 @@ private:
     // Posts the command on the focus widget and runs it with a hit test.
     void PostTextCommand(C_Widget* widget, std::int32_t command);
 
-    // The widgets linked by the current link pass: an open-addressed set of
-    // pointers, kept from frame to frame so that an unchanged tree links
-    // without allocating.
-    std::vector<C_Widget*> visited_;
-    std::uint32_t visitedCount_ = 0;
+    // The number of the current link pass, unique in the process (see
+    // C_Widget::linkPass).
+    std::uint64_t linkPass_ = 0;
     // False when the last link pass met a widget twice (a cycle, or a widget
     // listed in two places) or one below MaxTreeDepth: the widget's own
     // recursive operations (Activate, Deactivate) are then not run on it.
     bool treeSound_ = true;
+    // True when the last link pass met a docking widget or an API of another
+    // class: the activity pass then walks the tree on its own.
+    bool activityApart_ = false;
     // The visible neighbours in sibling lists for the walk under way.
     SiblingScan siblingScan_;
 };

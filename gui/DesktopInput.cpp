@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 #include "core/Collection.h"
 #include "gui/Decal.h"
@@ -13,6 +14,10 @@
 #include "gui/Desktop.h"
 #include "gui/DesktopTree.h"
 #include "gui/Form.h"
+#include "gui/LayerBrush.h"
+#include "gui/LayerImage.h"
+#include "gui/LayerLine.h"
+#include "gui/LayerRect.h"
 #include "gui/LayerText.h"
 #include "gui/LayerZone.h"
 #include "gui/Widget.h"
@@ -132,6 +137,22 @@ void ShiftAxis(float& low, float& high, float placedLow, float placedHigh, float
         high += shift;
 }
 
+// The zone or text layer a layer is, or none. Most layers are of exactly
+// one of the six layer classes, which the address of their class's type
+// record tells without comparing names; any other object is asked by
+// dynamic_cast, so that a subclass still counts as what it derives from.
+template <typename T> T* LayerAs(C_Object* layer)
+{
+    const std::type_info* type = &typeid(*layer);
+    if (type == &typeid(T))
+        return static_cast<T*>(layer);
+    if (type == &typeid(C_Layer_Brush) || type == &typeid(C_Layer_Rect) ||
+        type == &typeid(C_Layer_Image) || type == &typeid(C_Layer_Line) ||
+        type == &typeid(C_Layer_Zone) || type == &typeid(C_Layer_Text))
+        return nullptr;
+    return dynamic_cast<T*>(layer);
+}
+
 // The API whose viewport a widget's rectangle is resolved in: its parent's,
 // or the desktop's for a widget without parent.
 const C_GraphicApi* ParentApiOf(const C_Widget& widget, const C_GraphicApi* desktopApi)
@@ -170,13 +191,13 @@ void C_Desktop::HitWidget(C_GraphicApi* parentApi, C_Widget* widget, const C_Vec
             C_Object* layer = layers.At(i);
             if (layer == nullptr)
                 continue;
-            if (auto* zone = dynamic_cast<C_Layer_Zone*>(layer)) {
+            if (auto* zone = LayerAs<C_Layer_Zone>(layer)) {
                 if (!zone->Contains(frame, parentApi->effectiveClip, point))
                     continue;
                 result.widget = IsPaged(widget->parent) ? widget->parent : widget;
                 result.zone = zone;
                 hovered = widget;
-            } else if (auto* text = dynamic_cast<C_Layer_Text*>(layer)) {
+            } else if (auto* text = LayerAs<C_Layer_Text>(layer)) {
                 if (widget == editWidget)
                     RunTextCommand(parentApi, text, widget, windowRect, point);
             }

@@ -123,6 +123,23 @@ inline C_Rect NextNeighbour(SiblingScan& scan, const C_Widget& widget, const C_R
     return corner;
 }
 
+// Whether resolving the rectangle reads its first neighbour (a corner
+// after neighbour A: code 8 on the first corner) or its second (code 9 on
+// the second corner). A rectangle that reads neither resolves the same
+// whatever its neighbours are, so the walks look them up only when read.
+inline bool ReadsPrevious(const C_Rect& rect)
+{
+    return !rect.IsResolved() &&
+        ((rect.anchor1 & 0x0F) == Anchors::NeighbourAX ||
+         (rect.anchor1 & 0xF0) == Anchors::NeighbourAY);
+}
+inline bool ReadsNext(const C_Rect& rect)
+{
+    return !rect.IsResolved() &&
+        ((rect.anchor2 & 0x0F) == Anchors::NeighbourBX ||
+         (rect.anchor2 & 0xF0) == Anchors::NeighbourBY);
+}
+
 // The placed rectangle of the last visible sibling before the widget, or
 // all zero.
 inline C_Rect PreviousNeighbour(SiblingScan& scan, const C_Widget& widget)
@@ -150,8 +167,8 @@ inline C_Rect WindowRect(SiblingScan& scan, C_GraphicApi* parentApi, C_Widget& w
         rect.anchor2 = 0;
     }
     const C_Rect& viewport = parentApi->effectiveViewport;
-    const C_Rect next = NextNeighbour(scan, widget, viewport);
-    const C_Rect previous = PreviousNeighbour(scan, widget);
+    const C_Rect next = ReadsNext(rect) ? NextNeighbour(scan, widget, viewport) : none;
+    const C_Rect previous = ReadsPrevious(rect) ? PreviousNeighbour(scan, widget) : none;
     ResolveRect(&rect, viewport, &previous, &next);
     widget.placed = rect;
     return rect;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 
 #include "core/Collection.h"
 #include "gui/Desktop.h"
@@ -19,15 +20,10 @@ using namespace DesktopTree;
 
 namespace {
 
-constexpr std::uint32_t FirstVisitedSlots = 256;
-
-std::uint32_t SlotOf(const C_Widget* widget, std::uint32_t mask)
-{
-    auto bits = std::uintptr_t(widget);
-    bits ^= bits >> 17;
-    bits *= std::uintptr_t(0x9E3779B97F4A7C15ull);
-    return std::uint32_t(bits >> 32) & mask;
-}
+// Link passes are numbered across every desktop of the process, so that a
+// widget moved from one desktop's tree to another's is never taken for
+// linked already.
+std::uint64_t lastLinkPass = 0;
 
 // Shifts a content area's child by the area's scroll, except where the
 // child's corner follows a neighbour (x1, y1) or is a size (x2, y2).
@@ -61,6 +57,26 @@ C_Rect LayoutReference(const C_GraphicApi& parentApi)
 // stopped, released and reset rather than made anew.
 C_GraphicApi* RestartApi(C_Widget& widget)
 {
+    C_GraphicApi* api = widget.api;
+    if (api != nullptr && &typeid(*api) == &typeid(C_GraphicApi) &&
+        api->state == ApiStates::Started && api->target == &widget.clientTarget &&
+        widget.clientTarget.window == nullptr && api->auxObject == nullptr &&
+        api->surface == nullptr && api->savedSurface == nullptr && api->viewport == nullptr &&
+        api->clip == nullptr) {
+        // Last frame's API, started on the same target and holding nothing
+        // to release: stopping, releasing, resetting, attaching and starting
+        // it again comes to these stores.
+        api->windowAnchor = 0x22;
+        api->imageAnchor = 0x22;
+        api->secondaryImage = 0;
+        api->frameCallback = nullptr;
+        RenderTarget& target = widget.clientTarget;
+        api->root = target.parent != nullptr ? target.parent->root : nullptr;
+        target.attachedApi = api;
+        target.resizeHook = ResizeApiTarget;
+        target.paintHook = PaintApiTarget;
+        return api;
+    }
     if (widget.api != nullptr) {
         widget.api->Stop();
         widget.api->Release();
@@ -90,49 +106,49 @@ void C_Desktop::Layout()
     LinkTree(true);
     siblingScan_.Restart();
     api->BeginFrame();
+    if (!activityApart_) {
+        // Nothing docked and only the desktop's own APIs: the activity pass
+        // reads and writes nothing the layout pass touches, so both ride on
+        // one walk, each widget's activity step ahead of its layout step
+        // and in the activity pass's order among themselves.
+        LayoutPass(api, page, 0, true);
+        api->EndFrame();
+        return;
+    }
     ActivityPass(page, 0);
     api->EndFrame();
-    LayoutPass(api, page, 0);
+    LayoutPass(api, page, 0, false);
 }
 
 void C_Desktop::LinkTree(bool setWorking)
 {
-    std::fill(visited_.begin(), visited_.end(), nullptr);
-    visitedCount_ = 0;
+    linkPass_ = ++lastLinkPass;
     treeSound_ = true;
+    activityApart_ = false;
     if (page == nullptr)
         return;
     MarkVisited(page);
+    NoteActivity(page);
     if (setWorking)
         page->working = page->rect;
     LinkChildrenOf(page, 0, setWorking);
 }
 
+void C_Desktop::NoteActivity(const C_Widget* widget)
+{
+    // Docked forms are placed by the activity pass in their docking
+    // widget's viewport, and may sit anywhere in the tree; an API of
+    // another class may do anything in its frame calls.
+    if ((widget->ChildCount() > 0 && widget->docked != nullptr && widget->docked->count > 0) ||
+        (widget->api != nullptr && &typeid(*widget->api) != &typeid(C_GraphicApi)))
+        activityApart_ = true;
+}
+
 bool C_Desktop::MarkVisited(C_Widget* widget)
 {
-    if ((visitedCount_ + 1) * 2 > visited_.size()) {
-        std::vector<C_Widget*> grown(std::max<std::size_t>(FirstVisitedSlots, visited_.size() * 2),
-                                     nullptr);
-        const auto mask = std::uint32_t(grown.size() - 1);
-        for (C_Widget* kept : visited_) {
-            if (kept == nullptr)
-                continue;
-            std::uint32_t slot = SlotOf(kept, mask);
-            while (grown[slot] != nullptr)
-                slot = (slot + 1) & mask;
-            grown[slot] = kept;
-        }
-        visited_.swap(grown);
-    }
-    const auto mask = std::uint32_t(visited_.size() - 1);
-    std::uint32_t slot = SlotOf(widget, mask);
-    while (visited_[slot] != nullptr) {
-        if (visited_[slot] == widget)
-            return false;
-        slot = (slot + 1) & mask;
-    }
-    visited_[slot] = widget;
-    ++visitedCount_;
+    if (widget->linkPass == linkPass_)
+        return false;
+    widget->linkPass = linkPass_;
     return true;
 }
 
@@ -159,6 +175,7 @@ void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth, bool setWorking)
         child->siblings = widget->children;
         child->indexInParent = std::int32_t(i);
         child->parent = widget;
+        NoteActivity(child);
         if (setWorking)
             child->working = child->rect;
         LinkChildrenOf(child, depth + 1, setWorking);
@@ -174,12 +191,8 @@ void C_Desktop::ScrollChildren(C_Widget* widget)
             ScrollWorking(child->working, widget->scroll);
 }
 
-void C_Desktop::ActivityPass(C_Widget* widget, int depth)
+void C_Desktop::UpdateInactive(C_Widget* widget)
 {
-    C_GraphicApi* own = widget->api;
-    if (own == nullptr || depth >= MaxTreeDepth)
-        return;
-    own->BeginFrame();
     if (const C_Widget* up = StepUp(widget)) {
         if (widget->activeMode == 0)
             widget->inactive = widget != up->activeChild ? 1 : 0;
@@ -192,6 +205,15 @@ void C_Desktop::ActivityPass(C_Widget* widget, int depth)
     }
     if (IsPaged(widget->parent))
         widget->inactive = widget->parent->inactive;
+}
+
+void C_Desktop::ActivityPass(C_Widget* widget, int depth)
+{
+    C_GraphicApi* own = widget->api;
+    if (own == nullptr || depth >= MaxTreeDepth)
+        return;
+    own->BeginFrame();
+    UpdateInactive(widget);
     if (widget->ChildCount() > 0 && widget->docked != nullptr && widget->docked->count > 0)
         ArrangeDockedForms(widget);
     for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
@@ -200,14 +222,32 @@ void C_Desktop::ActivityPass(C_Widget* widget, int depth)
     own->EndFrame();
 }
 
-void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth)
+void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth, bool active)
 {
     if (parentApi == nullptr || widget == nullptr || depth >= MaxTreeDepth)
         return;
+    // The activity step (see ActivityPass) of a widget the activity pass
+    // reaches: its API is begun and, its state put back, reset its root
+    // after the subtree as its end of frame would.
+    bool activeBelow = false;
+    C_GraphicApi* resetRoot = nullptr;
+    if (active && widget->api != nullptr) {
+        C_GraphicApi* before = widget->api;
+        before->BeginFrame();
+        UpdateInactive(widget);
+        if (before->state == ApiStates::InFrame) {
+            if (!before->IsWindowTarget() && before->root != nullptr && before->root != before)
+                resetRoot = before->root;
+            before->state = ApiStates::Started;
+        }
+        activeBelow = true;
+    }
     const C_Rect none;
     const C_Rect reference = LayoutReference(*parentApi);
-    const C_Rect next = NextNeighbour(siblingScan_, *widget, reference);
-    const C_Rect previous = PreviousNeighbour(siblingScan_, *widget);
+    const C_Rect& working = widget->working;
+    const C_Rect next = ReadsNext(working) ? NextNeighbour(siblingScan_, *widget, reference) : none;
+    const C_Rect previous =
+        ReadsPrevious(working) ? PreviousNeighbour(siblingScan_, *widget) : none;
     widget->placed = widget->working;
     ResolveRect(&widget->placed, reference, &previous, &next);
     C_Rect client = widget->clientRect;
@@ -239,20 +279,31 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth)
         for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
             if (C_Widget* child = LinkedChild(widget, i)) {
                 child->siblings = widget->children;
-                LayoutPass(own, child, depth + 1);
+                LayoutPass(own, child, depth + 1, activeBelow);
             }
-        return;
+    } else {
+        // The activity pass takes every child of a paged widget in turn; the
+        // layout pass the shown page and the content only, so the children
+        // have their activity steps first.
+        if (activeBelow)
+            for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+                if (C_Widget* child = LinkedChild(widget, i))
+                    ActivityPass(child, depth + 1);
+        C_Widget* shownPage = ShownPage(widget);
+        if (shownPage != nullptr) {
+            shownPage->siblings = widget->siblings;
+            LayoutPass(own, shownPage, depth + 1, false);
+        }
+        if (C_Widget* content = LinkedChild(widget, 0)) {
+            content->siblings = widget->siblings;
+            if (shownPage != nullptr)
+                content->working = shownPage->contentRect;
+            LayoutPass(own, content, depth + 1, false);
+        }
     }
-    C_Widget* shownPage = ShownPage(widget);
-    if (shownPage != nullptr) {
-        shownPage->siblings = widget->siblings;
-        LayoutPass(own, shownPage, depth + 1);
-    }
-    if (C_Widget* content = LinkedChild(widget, 0)) {
-        content->siblings = widget->siblings;
-        if (shownPage != nullptr)
-            content->working = shownPage->contentRect;
-        LayoutPass(own, content, depth + 1);
+    if (resetRoot != nullptr) {
+        resetRoot->ResetViewport();
+        resetRoot->ResetClip();
     }
 }
 

@@ -75,14 +75,14 @@ public:
     // Sets the caption, and for forms and text boxes their carrier parts'.
     void SetCaption(const char* text);
 
-    // Serialised, in stored order.
+    // Serialised, in stored order but for limits and contentRect, which
+    // wait at the end with the other members the walks seldom read.
     C_String name;
     std::uint32_t id = 0;
     std::uint16_t type = WidgetTypes::Plain;
     std::uint16_t part = WidgetParts::None;
     C_Rect rect;
     C_Rect clientRect;
-    C_Rect limits; // default (-65535, -65535, 65535, 65535), anchors 0 and 0x11
     C_Color color1;
     ColorSource source1 = 0;
     C_Color childColor;
@@ -101,7 +101,6 @@ public:
     std::uint8_t raiseOnClick = 0;
     std::uint8_t focusable = 1;
     std::uint16_t activeMode = 0;
-    C_Rect contentRect;
     C_Collection* extraObjects = nullptr;
     C_Collection* children = nullptr;
     C_Decal* decals[DecalSlotCount] = {};
@@ -109,7 +108,7 @@ public:
     // Run-time, never stored. The fields that every walk of the tree reads
     // come first, next to each other, so that a walk touches few cache
     // lines of each widget; the render targets, which only the layout pass
-    // fills, come last.
+    // fills, come after them.
     C_Widget* parent = nullptr;
     C_Collection* siblings = nullptr;
     std::int32_t indexInParent = 0;
@@ -120,17 +119,24 @@ public:
     std::uint8_t opened = 0;
     std::uint8_t drawnOver = 0;
     std::int32_t underMouse = 0;
+    // The desktop link pass that last linked the widget: each pass has a
+    // number of its own, so a widget met twice in one pass is told at once.
+    std::uint64_t linkPass = 0;
     C_Rect working;
     C_Rect placed;
     C_Rect reported;
     C_Vector2D scroll;
     C_Collection* docked = nullptr; // owned table, entries not owned
+    RenderTarget clientTarget;
+    RenderTarget frameTarget;
+
+    // Seldom read by the walks: serialised ones, then run-time ones.
+    C_Rect limits; // default (-65535, -65535, 65535, 65535), anchors 0 and 0x11
+    C_Rect contentRect;
     C_Object* attachment = nullptr; // cloned by CopyTo, released by nobody
     std::int32_t command = TextCommands::None;
     std::uint32_t extraValue = 0;
     C_Rect restoreRect;
-    RenderTarget clientTarget;
-    RenderTarget frameTarget;
 
 protected:
     // The widget payload after the class id (marker, decals, members,

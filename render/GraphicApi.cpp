@@ -53,26 +53,19 @@ void ReleaseThroughOwner(C_Surface* surface, std::uint32_t selector)
         surface->owner->ReleaseResource(surface, selector);
 }
 
-// The larger left and top, the smaller right and bottom; an empty result
-// is kept as it is.
-C_Rect Intersect(const C_Rect& a, const C_Rect& b)
+// Makes the rectangle what PlainRect(x1, y1, x2, y2) builds, in place: the
+// effective rectangles are recomputed on every frame of every API.
+void SetPlain(C_Rect& rect, float x1, float y1, float x2, float y2)
 {
-    C_Rect result;
-    result.x1 = a.x1 > b.x1 ? a.x1 : b.x1;
-    result.y1 = a.y1 > b.y1 ? a.y1 : b.y1;
-    result.x2 = a.x2 < b.x2 ? a.x2 : b.x2;
-    result.y2 = a.y2 < b.y2 ? a.y2 : b.y2;
-    return result;
-}
-
-C_Rect Moved(const C_Rect& rect, float dx, float dy)
-{
-    C_Rect result;
-    result.x1 = rect.x1 + dx;
-    result.y1 = rect.y1 + dy;
-    result.x2 = rect.x2 + dx;
-    result.y2 = rect.y2 + dy;
-    return result;
+    rect.x1 = x1;
+    rect.y1 = y1;
+    rect.x2 = x2;
+    rect.y2 = y2;
+    rect.anchor1 = 0;
+    rect.anchor2 = 0;
+    rect.hotspot.x = 0;
+    rect.hotspot.y = 0;
+    rect.hotspot.anchor = 0;
 }
 
 C_Rect PlainRect(float x1, float y1, float x2, float y2)
@@ -574,7 +567,10 @@ void C_GraphicApi::ComputeEffectiveViewport()
     if (IsWindowTarget()) {
         const float w = surface != nullptr ? float(surface->width) : 0.0f;
         const float h = surface != nullptr ? float(surface->height) : 0.0f;
-        effectiveViewport = viewport != nullptr ? *viewport : PlainRect(0, 0, w, h);
+        if (viewport != nullptr)
+            effectiveViewport = *viewport;
+        else
+            SetPlain(effectiveViewport, 0, 0, w, h);
         return;
     }
     const C_GraphicApi* parent = target->parent;
@@ -582,10 +578,10 @@ void C_GraphicApi::ComputeEffectiveViewport()
     const float oy = parent != nullptr ? parent->effectiveViewport.y1 : 0.0f;
     const C_Rect& area = target->area;
     if (viewport != nullptr)
-        effectiveViewport = PlainRect(ox + area.x1 + viewport->x1, oy + area.y1 + viewport->y1,
-                                      ox + area.x1 + viewport->x2, oy + area.y1 + viewport->y2);
+        SetPlain(effectiveViewport, ox + area.x1 + viewport->x1, oy + area.y1 + viewport->y1,
+                 ox + area.x1 + viewport->x2, oy + area.y1 + viewport->y2);
     else
-        effectiveViewport = Moved(area, ox, oy);
+        SetPlain(effectiveViewport, area.x1 + ox, area.y1 + oy, area.x2 + ox, area.y2 + oy);
 }
 
 void C_GraphicApi::ComputeEffectiveClip()
@@ -595,17 +591,33 @@ void C_GraphicApi::ComputeEffectiveClip()
     if (IsWindowTarget()) {
         const float w = surface != nullptr ? float(surface->width) : 0.0f;
         const float h = surface != nullptr ? float(surface->height) : 0.0f;
-        effectiveClip = clip != nullptr ? *clip : PlainRect(0, 0, w, h);
+        if (clip != nullptr)
+            effectiveClip = *clip;
+        else
+            SetPlain(effectiveClip, 0, 0, w, h);
         return;
     }
     const C_GraphicApi* parent = target->parent;
     const float ox = parent != nullptr ? parent->effectiveViewport.x1 : 0.0f;
     const float oy = parent != nullptr ? parent->effectiveViewport.y1 : 0.0f;
-    const C_Rect area = Moved(target->area, ox, oy);
-    effectiveClip = clip != nullptr ? Intersect(area, Moved(*clip, ox, oy))
-                                    : Intersect(area, effectiveViewport);
-    if (parent != nullptr)
-        effectiveClip = Intersect(effectiveClip, parent->effectiveClip);
+    const C_Rect& area = target->area;
+    const float ax1 = area.x1 + ox, ay1 = area.y1 + oy, ax2 = area.x2 + ox, ay2 = area.y2 + oy;
+    if (clip != nullptr) {
+        const float cx1 = clip->x1 + ox, cy1 = clip->y1 + oy, cx2 = clip->x2 + ox,
+                    cy2 = clip->y2 + oy;
+        SetPlain(effectiveClip, ax1 > cx1 ? ax1 : cx1, ay1 > cy1 ? ay1 : cy1, ax2 < cx2 ? ax2 : cx2,
+                 ay2 < cy2 ? ay2 : cy2);
+    } else {
+        const C_Rect& v = effectiveViewport;
+        SetPlain(effectiveClip, ax1 > v.x1 ? ax1 : v.x1, ay1 > v.y1 ? ay1 : v.y1,
+                 ax2 < v.x2 ? ax2 : v.x2, ay2 < v.y2 ? ay2 : v.y2);
+    }
+    if (parent != nullptr) {
+        const C_Rect& p = parent->effectiveClip;
+        C_Rect& c = effectiveClip;
+        SetPlain(c, c.x1 > p.x1 ? c.x1 : p.x1, c.y1 > p.y1 ? c.y1 : p.y1, c.x2 < p.x2 ? c.x2 : p.x2,
+                 c.y2 < p.y2 ? c.y2 : p.y2);
+    }
 }
 
 C_Surface* C_GraphicApi::OwnedSurface() const

@@ -131,8 +131,23 @@ public:
     // True for an API attached to a window (a root API).
     bool IsWindowTarget() const;
 
-    FrameCallback frameCallback = nullptr;
+    // What every frame of every GUI API reads and writes comes first, on as
+    // few cache lines as the rectangles allow.
     ApiState state = ApiStates::Created;
+    RenderTarget* target = nullptr;
+    C_GraphicApi* root = nullptr; // the API that draws: itself for a window target
+    C_Rect* clip = nullptr;
+    C_Rect* viewport = nullptr;
+    C_Surface* surface = nullptr;
+    C_Rect effectiveViewport; // computed by BeginFrame
+    C_Rect effectiveClip;
+    // The last rectangles reset, kept for the next set to fill in place.
+    C_Rect* spareClip = nullptr;
+    C_Rect* spareViewport = nullptr;
+    // The own surface while RedirectSurface has another one in force.
+    C_Surface* savedSurface = nullptr;
+    C_Object* auxObject = nullptr;
+    FrameCallback frameCallback = nullptr;
     std::uint8_t fullScreen = 0;
     std::uint32_t followWindowSize = 0;
     std::uint8_t keepAspect = 0;
@@ -140,23 +155,10 @@ public:
     float designHeight = 0;
     std::uint8_t windowAnchor = 0x22;
     std::uint8_t imageAnchor = 0x22;
-    RenderTarget* target = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t displayDepth = 0;
     std::uint8_t secondaryImage = 0;
-    C_Object* auxObject = nullptr;
-    C_Surface* surface = nullptr;
-    C_GraphicApi* root = nullptr; // the API that draws: itself for a window target
-    C_Rect effectiveViewport; // computed by BeginFrame
-    C_Rect effectiveClip;
-    C_Rect* clip = nullptr;
-    C_Rect* viewport = nullptr;
-    // The last rectangles reset, kept for the next set to fill in place.
-    C_Rect* spareClip = nullptr;
-    C_Rect* spareViewport = nullptr;
-    // The own surface while RedirectSurface has another one in force.
-    C_Surface* savedSurface = nullptr;
 
 private:
     void ComputeEffectiveViewport();

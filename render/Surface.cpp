@@ -233,20 +233,23 @@ C_Channel* C_Surface::FindChannel(std::uint32_t id) const
 
 void C_Surface::FindColourAndAlpha(C_Channel** colour, C_Channel** alpha) const
 {
-    *colour = nullptr;
-    *alpha = nullptr;
-    if (channels == nullptr)
-        return;
-    for (std::uint32_t i = 0; i < channels->count && (*colour == nullptr || *alpha == nullptr);
-         ++i) {
-        C_Channel* channel = ChannelAt(channels, i);
-        if (channel == nullptr)
-            continue;
-        if (channel->id == ChannelIds::Colour && *colour == nullptr)
-            *colour = channel;
-        else if (channel->id == ChannelIds::Alpha && *alpha == nullptr)
-            *alpha = channel;
-    }
+    // Every draw asks: the search keeps its finds in locals rather than
+    // going through the caller's pointers on every entry.
+    C_Channel* foundColour = nullptr;
+    C_Channel* foundAlpha = nullptr;
+    if (channels != nullptr)
+        for (std::uint32_t i = 0;
+             i < channels->count && (foundColour == nullptr || foundAlpha == nullptr); ++i) {
+            C_Channel* channel = ChannelAt(channels, i);
+            if (channel == nullptr)
+                continue;
+            if (channel->id == ChannelIds::Colour && foundColour == nullptr)
+                foundColour = channel;
+            else if (channel->id == ChannelIds::Alpha && foundAlpha == nullptr)
+                foundAlpha = channel;
+        }
+    *colour = foundColour;
+    *alpha = foundAlpha;
 }
 
 void C_Surface::ReleaseContents()

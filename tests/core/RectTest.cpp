@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/Circle.h"
@@ -78,6 +79,125 @@ TEST(ResolveRect, HotspotShiftsWithinTheOwnExtent)
     EXPECT_EQ(done.hotspot.x, 1);
     EXPECT_EQ(done.hotspot.anchor, 0x22);
     ResolveRect(nullptr, Screen, nullptr, nullptr);
+}
+
+namespace {
+
+// The resolution step by step: corners against the reference and the
+// neighbours, then the hotspot resolved as a point in an absolute extent
+// rectangle and taken off both corners.
+float PlainFirst(float v, unsigned code, float low, float high, const float* end)
+{
+    switch (code) {
+    case 0: return float(double(v) + double(low));
+    case 1: return float(double(v) + double(high));
+    case 2: return float(double(v) + (double(low) + (double(high) - double(low)) * 0.5));
+    case 8: return end ? float(double(v) + double(*end)) : v;
+    default: return v;
+    }
+}
+
+float PlainSecond(float v, unsigned code, float low, float high, float first, const float* start)
+{
+    if (code == 3)
+        return float(double(v) + double(first));
+    if (code == 9)
+        return start ? float(double(v) + double(*start)) : v;
+    return code == 8 ? v : PlainFirst(v, code, low, high, nullptr);
+}
+
+void PlainResolve(C_Rect& r, const C_Rect& f, const C_Rect* a, const C_Rect* b)
+{
+    if (r.IsResolved())
+        return;
+    r.x1 = PlainFirst(r.x1, r.anchor1 & 0x0F, f.x1, f.x2, a ? &a->x2 : nullptr);
+    r.y1 = PlainFirst(r.y1, r.anchor1 >> 4, f.y1, f.y2, a ? &a->y2 : nullptr);
+    r.x2 = PlainSecond(r.x2, r.anchor2 & 0x0F, f.x1, f.x2, r.x1, b ? &b->x1 : nullptr);
+    r.y2 = PlainSecond(r.y2, r.anchor2 >> 4, f.y1, f.y2, r.y1, b ? &b->y1 : nullptr);
+    ResolvePoint(r.hotspot, AbsoluteRect(0, 0, r.x2 - r.x1, r.y2 - r.y1));
+    r.x1 = float(double(r.x1) - r.hotspot.x);
+    r.x2 = float(double(r.x2) - r.hotspot.x);
+    r.y1 = float(double(r.y1) - r.hotspot.y);
+    r.y2 = float(double(r.y2) - r.hotspot.y);
+    r.anchor1 = r.anchor2 = Anchors::Absolute;
+    r.hotspot = C_Vector2D(0, 0, Anchors::Absolute);
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameRect(const C_Rect& a, const C_Rect& b)
+{
+    return SameBits(a.x1, b.x1) && SameBits(a.y1, b.y1) && SameBits(a.x2, b.x2) &&
+        SameBits(a.y2, b.y2) && a.anchor1 == b.anchor1 && a.anchor2 == b.anchor2 &&
+        SameBits(a.hotspot.x, b.hotspot.x) && SameBits(a.hotspot.y, b.hotspot.y) &&
+        a.hotspot.anchor == b.hotspot.anchor;
+}
+
+} // namespace
+
+// Every nibble that means something (and some that do not) on both
+// corners and the hotspot, with values that round in float, signed zeros,
+// with and without neighbours, and with the rectangle as its own reference:
+// bit for bit the step-by-step result; neighbours matter only to codes 8
+// and 9.
+TEST(ResolveRect, MatchesTheStepByStepResolution)
+{
+    const unsigned nibbles[] = {0, 1, 2, 3, 4, 8, 9, 15};
+    const unsigned hotspotNibbles[] = {0, 1, 2, 5};
+    struct Values {
+        float x1, y1, x2, y2, hx, hy;
+    };
+    const Values values[] = {
+        {1, 2, 3, 4, 0, 0},
+        {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f},
+        {0.1f, -7.3f, 16777215.0f, 1e-7f, 0.3f, -2.5f},
+        {-33.333f, 1e30f, -1e30f, 5.5f, 1.0f / 3.0f, 7.0f},
+    };
+    const C_Rect reference = AbsoluteRect(100.25f, -50.5f, 300.125f, 250.0625f);
+    const C_Rect a = AbsoluteRect(0, 0, 20.7f, -30.1f);
+    const C_Rect b = AbsoluteRect(400.3f, 500.9f, 410, 510);
+    int mismatches = 0;
+    for (unsigned a1x : nibbles)
+        for (unsigned a1y : nibbles)
+            for (unsigned a2x : nibbles)
+                for (unsigned a2y : nibbles)
+                    for (unsigned hx : hotspotNibbles)
+                        for (unsigned hy : hotspotNibbles)
+                            for (const Values& v : values)
+                                for (int form = 0; form < 3; ++form) {
+                                    const C_Rect start(
+                                        v.x1, v.y1, v.x2, v.y2, std::uint8_t(a1x | a1y << 4),
+                                        std::uint8_t(a2x | a2y << 4),
+                                        C_Vector2D(v.hx, v.hy, std::uint8_t(hx | hy << 4)));
+                                    C_Rect fast = start;
+                                    C_Rect plain = start;
+                                    if (form == 2) {
+                                        // Its own reference: the reference is read as the
+                                        // corners are written.
+                                        ResolveRect(&fast, fast, &fast, &fast);
+                                        PlainResolve(plain, plain, &plain, &plain);
+                                    } else {
+                                        ResolveRect(&fast, reference, form == 0 ? &a : nullptr,
+                                                    form == 0 ? &b : nullptr);
+                                        PlainResolve(plain, reference, form == 0 ? &a : nullptr,
+                                                     form == 0 ? &b : nullptr);
+                                    }
+                                    // Without a code that reads them, the neighbours
+                                    // change nothing: the walks skip looking them up.
+                                    const bool readsNeighbours =
+                                        a1x == 8 || a1y == 8 || a2x == 9 || a2y == 9;
+                                    if (form == 0 && !readsNeighbours) {
+                                        C_Rect alone = start;
+                                        ResolveRect(&alone, reference, nullptr, nullptr);
+                                        if (!SameRect(fast, alone) && ++mismatches <= 5)
+                                            ADD_FAILURE() << "neighbours read";
+                                    }
+                                    if (!SameRect(fast, plain) && ++mismatches <= 5)
+                                        ADD_FAILURE()
+                                            << std::hex << a1x << a1y << "/" << a2x << a2y
+                                            << " hotspot " << hx << hy << " form " << form;
+                                }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ResolvePoint, AddsTheReferenceByAnchor)

@@ -249,3 +249,41 @@ TEST_F(DesktopInput, NothingHappensUnlessTheDesktopRuns)
     EXPECT_EQ(box->state, WidgetStates::Normal);
     desktop->state = DesktopStates::Running;
 }
+
+namespace {
+
+// Layers of classes derived from the toolkit's: still a zone and a drawing
+// layer to the hit test.
+class DerivedZone : public C_Layer_Zone { };
+class DerivedRect : public C_Layer_Rect { };
+
+} // namespace
+
+// The hit test tells zones among the layers of every class: a zone of a
+// derived class is hit, a drawing layer above a zone hides nothing, and a
+// drawing layer of a derived class is no zone.
+TEST_F(DesktopInput, TheHitTestFindsZonesOfEveryClass)
+{
+    C_Widget* derived = AddBox(Page(), Place(0, 0, 50, 50));
+    auto* zone = new DerivedZone();
+    zone->rect = Whole();
+    zone->action = ZoneActions::Button;
+    DecalOf(derived, 0)->layers->Insert(0, zone);
+    C_Widget* plain = AddBox(Page(), Place(60, 0, 50, 50, 0x00, 0x33));
+    C_Layer_Zone* plainZone = AddZone(plain, ZoneActions::Button);
+    AddFill(plain, 0, C_Color(1, 0, 0, 1));
+    C_Widget* drawnOnly = AddBox(Page(), Place(120, 0, 50, 50, 0x00, 0x33));
+    auto* rect = new DerivedRect();
+    rect->rect = Whole();
+    DecalOf(drawnOnly, 0)->layers->Insert(0, rect);
+    desktop->OpenPage();
+    Frame();
+
+    const HitResult onDerived = desktop->HitTest(C_Vector2D(10, 10));
+    EXPECT_EQ(onDerived.widget, derived);
+    EXPECT_EQ(onDerived.zone, zone);
+    const HitResult onPlain = desktop->HitTest(C_Vector2D(70, 10));
+    EXPECT_EQ(onPlain.widget, plain);
+    EXPECT_EQ(onPlain.zone, plainZone);
+    EXPECT_EQ(desktop->HitTest(C_Vector2D(130, 10)).widget, nullptr);
+}

@@ -5,6 +5,7 @@
 #include "DesktopTestSupport.h"
 #include "core/ErrorState.h"
 #include "gui/Form.h"
+#include "gui/TextBox.h"
 #include "support/StreamBytes.h"
 
 namespace {
@@ -307,4 +308,192 @@ TEST_F(Desktop, LongRunsOfHiddenSiblingsCostLinearWork)
         EXPECT_EQ(Pixel(Width - 8, 55), RedPixel);
         EXPECT_EQ(Pixel(Width - 7, 55), 0xFF000000u);
     }
+}
+
+namespace {
+
+// A second running desktop in a window of its own, set up as the fixture's.
+struct Scene {
+    Scene()
+    {
+        window.borderless = 1;
+        window.geometry = C_Rect(0, 0, 200, 150, 0, 0, C_Vector2D());
+        window.Open();
+        window.target.window = &window;
+        api.SetMode(200, 150, 32, 0, 1, 0);
+        api.SetPlacement(0, 0, 0);
+        api.Attach(&window.target);
+        api.Start();
+        desktop.Install(&api);
+        desktop.CreatePage();
+        desktop.Start();
+    }
+    ~Scene()
+    {
+        desktop.ClosePage();
+        desktop.Free();
+        desktop.Init();
+        api.Stop();
+    }
+    void Frame()
+    {
+        desktop.Layout();
+        desktop.PositionPass(desktop.page);
+    }
+    C_Window window;
+    C_GraphicApi api;
+    C_Desktop desktop;
+};
+
+// An API of another class that changes nothing: it keeps the activity pass
+// a walk of its own.
+class OtherApi : public C_GraphicApi { };
+
+// Forms and text boxes from the templates, neighbour anchors, a hidden
+// sibling, a paged widget with a page that is not shown, children that
+// follow their parent's activity and one that is its parent's active child.
+void BuildTree(C_Widget* page, C_Form& form, C_TextBox& box)
+{
+    AddClone(page, form, Place(5, 5, 90, 70, 0x00, 0x33));
+    C_Widget* row = AddBox(page, Place(100, 5, 40, 30, 0x00, 0x33));
+    AddBox(row, Place(2, 2, 10, 10, 0x00, 0x33))->visible = 0;
+    AddBox(row, Place(4, 2, 10, 10, 0x08, 0x33))->activeMode = 1;
+    C_Widget* last = AddBox(row, Place(4, 2, -2, -2, 0x08, 0x99));
+    row->activeChild = last;
+    AddClone(page, box, Place(5, 80, 120, 60, 0x00, 0x33));
+    C_Widget* paged = AddBox(page, Place(130, 80, 60, 60, 0x00, 0x33));
+    AddBox(paged, Place(0, 0, 1, 1));
+    AddBox(paged, Whole());
+    AddBox(paged, Whole())->contentRect = Place(3, 4, -3, -4, 0x00, 0x11);
+    paged->pageIndex = 1;
+}
+
+// Every widget of both trees, in pre-order, with what the walks leave on
+// it: the same in both.
+void ExpectSameWalkResults(C_Widget* a, C_Widget* b, const C_GraphicApi* rootA,
+                           const C_GraphicApi* rootB)
+{
+    auto same = [](const C_Rect& x, const C_Rect& y) {
+        return x.x1 == y.x1 && x.y1 == y.y1 && x.x2 == y.x2 && x.y2 == y.y2 &&
+            x.anchor1 == y.anchor1 && x.anchor2 == y.anchor2;
+    };
+    SCOPED_TRACE(a->name.c_str());
+    EXPECT_EQ(a->inactive, b->inactive);
+    EXPECT_TRUE(same(a->working, b->working));
+    EXPECT_TRUE(same(a->placed, b->placed));
+    EXPECT_TRUE(same(a->reported, b->reported));
+    EXPECT_TRUE(same(a->clientTarget.area, b->clientTarget.area));
+    EXPECT_TRUE(same(a->clientTarget.viewRect, b->clientTarget.viewRect));
+    EXPECT_TRUE(same(a->frameTarget.area, b->frameTarget.area));
+    ASSERT_EQ(a->api == nullptr, b->api == nullptr);
+    if (a->api != nullptr) {
+        EXPECT_EQ(a->api->state, b->api->state);
+        EXPECT_EQ(a->api->root == rootA, b->api->root == rootB);
+        EXPECT_TRUE(same(a->api->effectiveViewport, b->api->effectiveViewport));
+        EXPECT_TRUE(same(a->api->effectiveClip, b->api->effectiveClip));
+    }
+    ASSERT_EQ(a->ChildCount(), b->ChildCount());
+    for (std::uint32_t i = 0; i < a->ChildCount(); ++i)
+        if (a->ChildAt(i) != nullptr && b->ChildAt(i) != nullptr)
+            ExpectSameWalkResults(a->ChildAt(i), b->ChildAt(i), rootA, rootB);
+}
+
+} // namespace
+
+// The activity pass rides on the layout walk unless something keeps it
+// apart; either way every widget ends each frame the same, also while the
+// focus and the active children change between frames.
+TEST_F(Desktop, TheActivityStepsGiveTheSameResultsInTheLayoutWalkAsApart)
+{
+    auto form = LoadTemplate<C_Form>("widgets/form.wgt");
+    auto box = LoadTemplate<C_TextBox>("widgets/textbox.wgt");
+    Scene joined, apart;
+    BuildTree(joined.desktop.page, *form, *box);
+    BuildTree(apart.desktop.page, *form, *box);
+    joined.desktop.OpenPage();
+    apart.desktop.OpenPage();
+    // The APIs of a widget without children (no other target refers to
+    // them) made anew, one of them of another class.
+    C_Widget* joinedLeaf = joined.desktop.page->ChildAt(1)->ChildAt(2);
+    C_Widget* apartLeaf = apart.desktop.page->ChildAt(1)->ChildAt(2);
+    delete joinedLeaf->api;
+    joinedLeaf->api = new C_GraphicApi();
+    delete apartLeaf->api;
+    apartLeaf->api = new OtherApi();
+    // The window opened last has the focus: both start without it.
+    joined.window.target.focus = 0;
+    apart.window.target.focus = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 2)
+            for (Scene* scene : {&joined, &apart}) {
+                scene->window.target.focus = 1;
+                C_Widget* row = scene->desktop.page->ChildAt(1);
+                row->activeChild = row->ChildAt(1);
+                scene->desktop.page->activeChild = row;
+            }
+        joined.Frame();
+        apart.Frame();
+        ExpectSameWalkResults(joined.desktop.page, apart.desktop.page, &joined.api, &apart.api);
+    }
+}
+
+// A widget API is restarted on its target every layout: the fields the
+// restart resets come back whichever way it takes, and an API that holds a
+// viewport of its own loses it.
+TEST_F(Desktop, EveryLayoutRestartsTheWidgetApisAsNew)
+{
+    C_Widget* box = AddBox(Page(), Place(10, 10, 50, 40, 0x00, 0x33));
+    desktop->OpenPage();
+    Frame();
+    C_GraphicApi* own = box->api;
+    ASSERT_NE(own, nullptr);
+    for (bool withViewport : {false, true}) {
+        SCOPED_TRACE(withViewport);
+        own->windowAnchor = 0x11;
+        own->imageAnchor = 0x10;
+        own->secondaryImage = 1;
+        own->frameCallback = [](C_GraphicApi*) { return std::int32_t(0); };
+        own->root = nullptr;
+        box->clientTarget.attachedApi = nullptr;
+        box->clientTarget.resizeHook = nullptr;
+        box->clientTarget.paintHook = nullptr;
+        if (withViewport)
+            own->SetViewport(Place(1, 2, 3, 4));
+        desktop->Layout();
+        EXPECT_EQ(box->api, own);
+        EXPECT_EQ(own->state, ApiStates::Started);
+        EXPECT_EQ(own->target, &box->clientTarget);
+        EXPECT_EQ(own->root, api.get());
+        EXPECT_EQ(own->windowAnchor, 0x22);
+        EXPECT_EQ(own->imageAnchor, 0x22);
+        EXPECT_EQ(own->secondaryImage, 0);
+        EXPECT_EQ(own->frameCallback, nullptr);
+        EXPECT_EQ(own->viewport, nullptr);
+        EXPECT_EQ(box->clientTarget.attachedApi, own);
+        EXPECT_EQ(box->clientTarget.resizeHook, &ResizeApiTarget);
+        EXPECT_EQ(box->clientTarget.paintHook, &PaintApiTarget);
+    }
+}
+
+// Link passes are told apart across desktops: a widget taken from one
+// desktop's tree into another's is linked there on the next pass.
+TEST_F(Desktop, AWidgetMovedToAnotherDesktopIsLinkedThere)
+{
+    C_Widget* box = AddBox(Page(), Place(10, 10, 50, 40, 0x00, 0x33));
+    desktop->OpenPage();
+    Frame();
+    Scene other;
+    other.desktop.OpenPage();
+    other.Frame();
+    Page()->children->RemoveAt(0);
+    C_Widget* otherPage = other.desktop.page;
+    otherPage->children = new C_Collection();
+    otherPage->children->Insert(0, box);
+    other.Frame();
+    Frame();
+    EXPECT_EQ(box->parent, otherPage);
+    ASSERT_NE(box->api, nullptr);
+    EXPECT_EQ(box->api->root, &other.api);
+    EXPECT_EQ(box->placed.x1, 10);
 }
