@@ -22,6 +22,10 @@ inline constexpr std::int32_t Failed = -1;
 
 extern ErrorRecord ErrorState;
 
+// How many times a code has been stored: an operation can tell whether
+// anything it called failed, whatever the codes were.
+extern std::uint64_t ErrorsStored;
+
 // Stores the code and its arguments and returns the code.
 std::int32_t SetError(std::int32_t code, std::int32_t first, std::int32_t second);
 

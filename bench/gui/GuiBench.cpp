@@ -21,6 +21,7 @@
 #include "platform/memory/MemoryBackend.h"
 #include "render/GraphicApi.h"
 #include "render/Surface.h"
+#include "render/draw/FramedImageMemo.h"
 #include "text/Font.h"
 
 namespace {
@@ -165,6 +166,17 @@ void TwoHundredWidgets(benchmark::State& state, bool paint)
 
 void BM_TwoHundredWidgets(benchmark::State& state) { TwoHundredWidgets(state, true); }
 BENCHMARK(BM_TwoHundredWidgets)->Unit(benchmark::kMicrosecond);
+
+// The same with every framed image drawn afresh, beside the kept
+// recordings the paint replays otherwise.
+void BM_TwoHundredWidgetsAfresh(benchmark::State& state)
+{
+    const bool saved = UseFramedImageMemo;
+    UseFramedImageMemo = false;
+    TwoHundredWidgets(state, true);
+    UseFramedImageMemo = saved;
+}
+BENCHMARK(BM_TwoHundredWidgetsAfresh)->Unit(benchmark::kMicrosecond);
 
 void BM_TwoHundredWidgetsLayoutOnly(benchmark::State& state) { TwoHundredWidgets(state, false); }
 BENCHMARK(BM_TwoHundredWidgetsLayoutOnly)->Unit(benchmark::kMicrosecond);

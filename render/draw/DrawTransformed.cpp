@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
@@ -13,6 +15,8 @@
 #include "render/DrawParams.h"
 #include "render/RasterState.h"
 #include "render/Surface.h"
+#include "render/draw/DrawCall.h"
+#include "render/draw/DrawKey.h"
 #include "render/draw/PixelPipeline.h"
 #include "render/draw/RowRoutines.h"
 #include "render/draw/WideSamplers.h"
@@ -82,9 +86,6 @@ bool IsByteLayout(const PixelFormatInfo& info)
     return true;
 }
 
-// The descriptor of an image without a format: nothing in it is drawn.
-const PixelFormatInfo NoFormatInfo;
-
 // True when source and target keep red, green and blue in the same bytes.
 // It depends on the two format numbers alone (each stands for its table
 // entry), so the last answer serves the next glyph. Used under RasterLock.
@@ -103,36 +104,6 @@ bool SameByteLayout(PixelFormat source, PixelFormat target)
     }
     return last;
 }
-
-// The call's source: its colour copy (none for an alpha-only source), its
-// usable alpha copy, its size and its layout (the format table's entry or
-// the target's descriptor, never copied during the setup).
-struct DrawSource {
-    const C_Image* colour = nullptr;
-    const C_Image* alpha = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    const PixelFormatInfo* format = &NoFormatInfo;
-};
-
-// The source rectangle, resolved and clamped to the source. Filled by
-// ResolveSourceArea, which every draw passes before reading it; left
-// uninitialised until then, as it is built for every glyph.
-struct SourceArea {
-    float left, top, right, bottom;
-    int32_t sx0, sy0, sx1, sy1;
-    float width, height;
-};
-
-// Everything the geometric paths read besides RasterState.
-struct DrawCall {
-    DrawParams* params = nullptr;
-    DrawSource source;
-    SourceArea area;
-    float px = 0, py = 0;
-    RoutineNeeds needs;
-    bool mirrorX = false, mirrorY = false;
-};
 
 // Picks the source images. False: no device copy at all. A source that
 // cannot be drawn (wrong depth, too few pixels) comes back with size 0.
@@ -363,9 +334,8 @@ RememberedPack KeyPack, TintPack;
 // The sampler state's fields that follow the source rectangle and the
 // position: the row addresses and steps the geometric paths set, the
 // rectangle and the position. A batch of pieces sets them per piece.
-void PreparePiece(const DrawCall& call)
+void PreparePiece(const DrawCall& call, SamplerState& s)
 {
-    SamplerState& s = RasterState.sampler;
     // Set by the geometric paths per row.
     s.targetRow = nullptr;
     s.targetAlphaRow = nullptr;
@@ -449,7 +419,7 @@ void PrepareShared(const DrawCall& call)
 // Fills the whole sampler state for one draw.
 void PrepareSampler(const DrawCall& call)
 {
-    PreparePiece(call);
+    PreparePiece(call, RasterState.sampler);
     PrepareShared(call);
 }
 
@@ -838,6 +808,16 @@ bool DrawRotated(DrawCall& call)
     return true;
 }
 
+// Hands a call about to be drawn to the active recording; a turned call
+// (its span scan is not kept) abandons it.
+void Record(DrawRecorder& recorder, const DrawCall& call)
+{
+    if (call.needs.path == DrawPath::Rotated)
+        recorder.Abandon();
+    else
+        recorder.Add(call, call.needs.path == DrawPath::Scaled);
+}
+
 // The target's colour image (none without a colour channel) and its alpha
 // image (none without an alpha channel).
 struct TargetImages {
@@ -915,6 +895,8 @@ void TakeSourceKey(const C_Surface& source, DrawParams& p)
     PrepareSampler(call);
     ComputeWeight(p.opacity, RasterState.sampler);
     ChooseRoutine(call);
+    if (DrawRecorder* recorder = ActiveDrawRecorder)
+        Record(*recorder, call);
     switch (call.needs.path) {
     case DrawPath::Direct: DrawDirect(call); return true;
     case DrawPath::Scaled: return DrawScaled(call);
@@ -968,6 +950,7 @@ bool DrawSharedPiecesLocked(C_Surface* source, C_Surface* target, const C_Rect* 
     PrepareShared(call);
     ComputeWeight(p.opacity, RasterState.sampler);
     ChooseRoutine(call);
+    DrawRecorder* const recorder = ActiveDrawRecorder;
     for (int i = 0; i < count; ++i) {
         const TransformedPiece& piece = pieces[i];
         call.area.left = 0;
@@ -981,7 +964,9 @@ bool DrawSharedPiecesLocked(C_Surface* source, C_Surface* target, const C_Rect* 
         call.py = piece.y;
         if (MissesBounds(call, bounds))
             continue;
-        PreparePiece(call);
+        PreparePiece(call, RasterState.sampler);
+        if (recorder != nullptr)
+            Record(*recorder, call);
         if (call.needs.path == DrawPath::Direct)
             DrawDirect(call);
         else if (!DrawScaled(call))
@@ -1016,4 +1001,90 @@ bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceR
 {
     SpinLockGuard guard(RasterLock);
     return DrawTransformedLocked(source, target, sourceRect, viewport, clip, position, params);
+}
+
+thread_local DrawRecorder* ActiveDrawRecorder = nullptr;
+
+static_assert(std::is_trivially_copyable_v<SamplerState>);
+
+void DrawRecorder::Add(const DrawCall& call, bool scaled)
+{
+    if (abandoned_)
+        return;
+    // Brightness and contrast draw through tables built by the set-up,
+    // which a replay would not build.
+    if (drawCount_ == MaxDraws || call.needs.adjust || call.params == nullptr) {
+        abandoned_ = true;
+        return;
+    }
+    const SamplerState& live = RasterState.sampler;
+    // The state without the call's own fields, which the replay sets from
+    // the call as the paths' callers do; the live state must be exactly
+    // that state with the call's fields put back.
+    SamplerState shared;
+    std::memcpy(&shared, &live, sizeof shared);
+    DrawCall blank;
+    blank.area = SourceArea{};
+    PreparePiece(blank, shared);
+    shared.params = nullptr;
+    SamplerState rebuilt;
+    std::memcpy(&rebuilt, &shared, sizeof rebuilt);
+    PreparePiece(call, rebuilt);
+    rebuilt.params = live.params;
+    if (std::memcmp(&rebuilt, &live, sizeof rebuilt) != 0) {
+        abandoned_ = true;
+        return;
+    }
+    int state = stateCount_ - 1;
+    if (state < 0 || std::memcmp(&states_[state].sampler, &shared, sizeof shared) != 0 ||
+        states_[state].colourMask != SamplerWork.colourMask ||
+        !SameDrawParams(states_[state].params, *call.params)) {
+        if (stateCount_ == MaxStates) {
+            abandoned_ = true;
+            return;
+        }
+        state = stateCount_++;
+        std::memcpy(&states_[state].sampler, &shared, sizeof shared);
+        states_[state].params = *call.params;
+        states_[state].colourMask = SamplerWork.colourMask;
+    }
+    RecordedDraw& draw = draws_[drawCount_++];
+    draw.call = call;
+    draw.call.params = nullptr;
+    draw.bounds = RasterState.bounds;
+    draw.state = std::uint16_t(state);
+    draw.scaled = scaled;
+}
+
+void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int count,
+                 const RecordedState* states)
+{
+    if (count <= 0)
+        return;
+    SpinLockGuard guard(RasterLock);
+    if (!BindRasterImages(colour, alpha))
+        return;
+    SamplerState& s = RasterState.sampler;
+    int current = -1;
+    for (int i = 0; i < count; ++i) {
+        const RecordedDraw& draw = draws[i];
+        const RecordedState& state = states[draw.state];
+        DrawCall call = draw.call;
+        call.params = const_cast<DrawParams*>(&state.params);
+        // The paths change only the call's own fields, which PreparePiece
+        // sets again: the shared state stays in place from one call to the
+        // next, as it does across the pieces of a batch.
+        if (draw.state != current) {
+            std::memcpy(&s, &state.sampler, sizeof s);
+            SamplerWork.colourMask = state.colourMask;
+            current = draw.state;
+        }
+        s.params = call.params;
+        PreparePiece(call, s);
+        RasterState.bounds = draw.bounds;
+        if (draw.scaled)
+            DrawScaled(call);
+        else
+            DrawDirect(call);
+    }
 }

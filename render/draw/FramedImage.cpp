@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/ErrorState.h"
 #include "core/Rect.h"
 #include "core/ValueTypes.h"
 #include "image/Image.h"
@@ -11,7 +12,10 @@
 #include "render/DrawParams.h"
 #include "render/Surface.h"
 #include "render/draw/Blit.h"
+#include "render/draw/DrawCall.h"
+#include "render/draw/DrawKey.h"
 #include "render/draw/DrawTransformed.h"
+#include "render/draw/FramedImageMemo.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ struct Area {
 };
 
 // The source rectangle clamped to the image, or the whole image.
-Area SourceArea(const C_Rect* sourceRect, const C_Image& image)
+Area ClampedSourceArea(const C_Rect* sourceRect, const C_Image& image)
 {
     Area area{0, 0, float(image.width), float(image.height)};
     if (sourceRect != nullptr) {
@@ -207,11 +211,10 @@ bool PatternWindow(const TileDraw& draw, const C_Surface* target, double& left, 
         std::isfinite(bottom);
 }
 
-} // namespace
-
-bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
-                     const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
-                     float value, const DrawParams* params, const C_Rect* destRect)
+// The framed image drawn from its inputs.
+bool DrawFramedImageAfresh(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
+                           const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
+                           float value, const DrawParams* params, const C_Rect* destRect)
 {
     DrawParams copy = params != nullptr ? *params : DrawParams();
     const C_Image* targetImage =
@@ -224,7 +227,7 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
         return false;
     float hx = 0, hy = 0;
     AlignedHotspot(copy, destRect->x2 - destRect->x1, destRect->y2 - destRect->y1, hx, hy);
-    const Area sr = SourceArea(sourceRect, *sourceImage);
+    const Area sr = ClampedSourceArea(sourceRect, *sourceImage);
     C_Rect reference = viewport != nullptr
         ? *viewport
         : AbsoluteRect(0, 0, float(targetImage->width), float(targetImage->height));
@@ -265,6 +268,44 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     }
 }
 
+} // namespace
+
+bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
+                     const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
+                     float value, const DrawParams* params, const C_Rect* destRect)
+{
+    // While a recording is in progress (a framed image drawn from inside
+    // another's drawing) this one's draws belong to it.
+    static thread_local DrawKey context, call;
+    C_Image* targetColour = nullptr;
+    C_Image* targetAlpha = nullptr;
+    FramedImageMemo& memo = ThreadFramedImageMemo();
+    std::uint32_t number = 0;
+    if (!UseFramedImageMemo || ActiveDrawRecorder != nullptr ||
+        !BuildFramedImageKeys(context, call, source, target, sourceRect, viewport, clip, position,
+                              value, params, destRect, targetColour, targetAlpha) ||
+        !memo.ContextNumber(context, number))
+        return DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position, value,
+                                     params, destRect);
+    call.SetWord(0, number);
+    if (const FramedImageMemo::Entry* kept = memo.Find(call)) {
+        ReplayDraws(targetColour, targetAlpha, kept->Draws(), kept->drawCount, memo.States());
+        return kept->result;
+    }
+    // Drawn afresh while recording; kept unless something failed or could
+    // not be recorded.
+    static thread_local DrawRecorder recorder;
+    recorder.Reset();
+    const std::uint64_t errors = ErrorsStored;
+    ActiveDrawRecorder = &recorder;
+    const bool result = DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position,
+                                              value, params, destRect);
+    ActiveDrawRecorder = nullptr;
+    if (ErrorsStored == errors)
+        memo.Keep(call, recorder, result);
+    return result;
+}
+
 bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Rect& destRect,
                      const C_Vector2D& position, float value, DrawParams& params)
@@ -273,7 +314,7 @@ bool TileFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
         source != nullptr ? source->FindImage(ChannelIds::Colour) : nullptr;
     if (sourceImage == nullptr)
         return false;
-    const Area sr = SourceArea(sourceRect, *sourceImage);
+    const Area sr = ClampedSourceArea(sourceRect, *sourceImage);
     const C_Rect& dr = destRect;
     if (dr.x1 > dr.x2 || dr.y1 > dr.y2)
         return false;

@@ -15,7 +15,9 @@ struct DrawParams;
 // modes (0, 0) stretch it in one draw, (0, 1), (1, 0) and (1, 1) tile it,
 // other modes draw nothing and succeed. False without a target colour
 // image, without a source image, or for an empty destination in a
-// stretched direction.
+// stretched direction. A call whose inputs match one drawn lately on the
+// same thread is drawn again from its recording (FramedImageMemo), with
+// the same pixels and result.
 bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceRect,
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      float value, const DrawParams* params, const C_Rect* destRect);

@@ -1,0 +1,129 @@
+// DrawKey: the inputs of a draw as a row of 32-bit words, compared whole.
+// Floats are taken by their bits, so -0 and NaN stand for themselves (a
+// draw can tell -0 from +0, and NaN never equals itself under ==);
+// pointers take two words. The capacity holds the longest key the
+// framed images build (about 80 words); the words are written without a
+// check, so every caller's longest key must fit it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "core/Rect.h"
+#include "core/ValueTypes.h"
+#include "image/Image.h"
+#include "render/DrawParams.h"
+
+class DrawKey {
+public:
+    static constexpr int Capacity = 128;
+
+    DrawKey() = default;
+    // The end points into the key's own words.
+    DrawKey(const DrawKey&) = delete;
+    DrawKey& operator=(const DrawKey&) = delete;
+
+    void Clear() { end_ = words_; }
+    // The end is a pointer, which a stored word cannot alias: the writes of
+    // a whole key stay in registers.
+    void Put(std::uint32_t word) { *end_++ = word; }
+    void Put(float value) { Put(std::bit_cast<std::uint32_t>(value)); }
+    void Put(const void* pointer)
+    {
+        const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer));
+        Put(std::uint32_t(address));
+        Put(std::uint32_t(address >> 32));
+    }
+    void Put(const C_Vector2D& vector)
+    {
+        Put(vector.x);
+        Put(vector.y);
+        Put(std::uint32_t(vector.anchor));
+    }
+    void Put(const C_Color& colour)
+    {
+        Put(colour.red);
+        Put(colour.green);
+        Put(colour.blue);
+        Put(colour.alpha);
+    }
+    // Each optional input is a presence word, then its fields.
+    void Put(const C_Rect* rect)
+    {
+        Put(std::uint32_t(rect != nullptr));
+        if (rect == nullptr)
+            return;
+        Put(rect->x1);
+        Put(rect->y1);
+        Put(rect->x2);
+        Put(rect->y2);
+        Put(std::uint32_t(rect->anchor1) | std::uint32_t(rect->anchor2) << 8);
+        Put(rect->hotspot);
+    }
+    void Put(const C_Color* colour)
+    {
+        Put(std::uint32_t(colour != nullptr));
+        if (colour != nullptr)
+            Put(*colour);
+    }
+    void Put(const DrawParams* params)
+    {
+        Put(std::uint32_t(params != nullptr));
+        if (params == nullptr)
+            return;
+        const DrawParams& p = *params;
+        Put(p.scale);
+        Put(p.angle);
+        Put(p.hotspot);
+        Put(p.tileOffset);
+        Put(std::uint32_t(p.mirrorY) | std::uint32_t(p.mirrorX) << 8 |
+            std::uint32_t(p.wrapX) << 16 | std::uint32_t(p.wrapY) << 24);
+        Put(p.reservedA);
+        Put(std::uint32_t(p.fillModeX) | std::uint32_t(p.fillModeY) << 8);
+        Put(p.opacity);
+        Put(p.reservedB);
+        Put(p.filter);
+        Put(p.reservedC);
+        Put(p.keyColour);
+        Put(p.tintColour);
+        Put(p.brightness);
+        Put(p.contrast);
+        Put(std::uint32_t(p.keyEnabled) | std::uint32_t(p.tintEnabled) << 8 |
+            std::uint32_t(p.brightnessEnabled) << 16 | std::uint32_t(p.contrastEnabled) << 24);
+    }
+    // The image's address and every field the drawing reads of it: its
+    // buffer, size, depth, row pitch and order, and format.
+    void Put(const C_Image* image)
+    {
+        Put(static_cast<const void*>(image));
+        if (image == nullptr)
+            return;
+        Put(static_cast<const void*>(image->pixels));
+        Put(std::uint32_t(image->width));
+        Put(std::uint32_t(image->height));
+        Put(image->bitsPerPixel | std::uint32_t(image->bottomUp) << 16);
+        Put(std::uint32_t(image->pitch));
+        Put(std::uint32_t(image->format));
+        Put(image->pixelBytes);
+    }
+
+    // Replaces a word already put.
+    void SetWord(int index, std::uint32_t word) { words_[index] = word; }
+
+    int Size() const { return int(end_ - words_); }
+    const std::uint32_t* Words() const { return words_; }
+    std::uint64_t Hash() const;
+    bool Matches(const std::uint32_t* words, int size) const
+    {
+        return size == Size() &&
+            std::memcmp(words, words_, std::size_t(size) * sizeof(std::uint32_t)) == 0;
+    }
+
+private:
+    std::uint32_t words_[Capacity];
+    std::uint32_t* end_ = words_;
+};
+
+// True when the two records hold the same bits in every field.
+bool SameDrawParams(const DrawParams& a, const DrawParams& b);

@@ -1,0 +1,358 @@
+// The framed images' memo: a call drawn again from its recording gives the
+// pixels of the same call drawn afresh, and any input that changes is
+// drawn afresh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "core/ErrorState.h"
+#include "core/Rect.h"
+#include "render/draw/DrawKey.h"
+#include "render/draw/DrawTestSupport.h"
+#include "render/draw/FramedImage.h"
+#include "render/draw/FramedImageMemo.h"
+#include "render/draw/WideSamplers.h"
+
+namespace {
+
+constexpr int TargetWidth = 48, TargetHeight = 36;
+
+// Restores the memo switch and starts every test with an empty memo.
+class MemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = UseFramedImageMemo;
+        UseFramedImageMemo = true;
+        ThreadFramedImageMemo().Clear();
+    }
+    void TearDown() override
+    {
+        UseFramedImageMemo = saved_;
+        ThreadFramedImageMemo().Clear();
+    }
+
+private:
+    bool saved_ = true;
+};
+
+// The inputs of one framed image draw.
+struct Call {
+    C_Rect dest = AbsoluteRect(3, 2, 41, 31);
+    bool hasSourceRect = false;
+    C_Rect sourceRect;
+    bool hasViewport = false;
+    C_Rect viewport;
+    bool hasClip = false;
+    C_Rect clip;
+    C_Vector2D position;
+    DrawParams params;
+};
+
+// The colour pixels, then the coverage when the target has it.
+std::vector<std::uint32_t> Pixels(const TestTarget& target)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < TargetHeight; ++y)
+        for (int x = 0; x < TargetWidth; ++x)
+            pixels.push_back(target.At(x, y));
+    if (target.surface->FindImage(ChannelIds::Alpha) != nullptr)
+        for (int y = 0; y < TargetHeight; ++y)
+            for (int x = 0; x < TargetWidth; ++x)
+                pixels.push_back(PixelAt(target.Coverage(), x, y));
+    return pixels;
+}
+
+// A background every blend changes, and an empty coverage image (draws
+// onto a target with one write it).
+void Paint(const TestTarget& target)
+{
+    for (int y = 0; y < TargetHeight; ++y)
+        for (int x = 0; x < TargetWidth; ++x)
+            SetPixel(target.Colour(), x, y,
+                     0xFF000000u | std::uint32_t(x * 5) << 16 | std::uint32_t(y * 7));
+    if (target.surface->FindImage(ChannelIds::Alpha) != nullptr)
+        for (int y = 0; y < TargetHeight; ++y)
+            for (int x = 0; x < TargetWidth; ++x)
+                SetPixel(target.Coverage(), x, y, 0);
+}
+
+struct Outcome {
+    bool result;
+    std::vector<std::uint32_t> pixels;
+};
+
+Outcome Draw(TestSource& source, TestTarget& target, const Call& call)
+{
+    Paint(target);
+    DrawParams params = call.params;
+    const bool result = DrawFramedImage(
+        &source.surface, target.surface, call.hasSourceRect ? &call.sourceRect : nullptr,
+        call.hasViewport ? &call.viewport : nullptr, call.hasClip ? &call.clip : nullptr,
+        call.position, 0, &params, &call.dest);
+    return {result, Pixels(target)};
+}
+
+Outcome DrawAfresh(TestSource& source, TestTarget& target, const Call& call)
+{
+    UseFramedImageMemo = false;
+    Outcome outcome = Draw(source, target, call);
+    UseFramedImageMemo = true;
+    return outcome;
+}
+
+// A source of 12 x 10 with a gradient and, when it has one, an alpha image
+// running through 0, 255 and values between.
+void FillSource(TestSource& source)
+{
+    if (source.colour != nullptr)
+        source.FillGradient();
+    if (source.alpha != nullptr)
+        for (int y = 0; y < source.alpha->height; ++y)
+            for (int x = 0; x < source.alpha->width; ++x)
+                SetPixel(*source.alpha, x, y, std::uint32_t((x * 37 + y * 11) % 5 * 255 / 4));
+}
+
+struct MemoCase {
+    const char* name;
+    bool sourceAlpha, alphaOnly, targetAlpha;
+    bool kept; // false: the call cannot be recorded and is drawn afresh every time
+    std::function<void(Call&)> set;
+};
+
+const MemoCase Cases[] = {
+    {"stretched", false, false, false, true, [](Call&) {}},
+    {"stretched with alpha", true, false, false, true, [](Call&) {}},
+    {"tiled both ways", true, false, false, true,
+     [](Call& c) { c.params.fillModeX = c.params.fillModeY = 1; }},
+    {"tiled across, phase and hotspot", true, false, false, true,
+     [](Call& c) {
+         c.params.fillModeX = 1;
+         c.params.tileOffset = C_Vector2D(5, 3, 0x11);
+         c.params.hotspot = C_Vector2D(2, 1, 0x22);
+     }},
+    {"tiled down, mirrored", false, false, false, true,
+     [](Call& c) {
+         c.params.fillModeY = 1;
+         c.params.mirrorX = c.params.mirrorY = 1;
+     }},
+    {"tiled, translucent, onto coverage", true, false, true, true,
+     [](Call& c) {
+         c.params.fillModeX = c.params.fillModeY = 1;
+         c.params.opacity = 0.6f;
+     }},
+    {"alpha only, tinted", false, true, false, true,
+     [](Call& c) {
+         c.params.fillModeX = c.params.fillModeY = 1;
+         c.params.tintColour = C_Color(0.2f, 0.7f, 0.4f, 1);
+     }},
+    {"source rectangle, clip and viewport", true, false, false, true,
+     [](Call& c) {
+         c.params.fillModeX = c.params.fillModeY = 1;
+         c.hasSourceRect = true;
+         c.sourceRect = AbsoluteRect(2, 1, 9, 7);
+         c.hasViewport = true;
+         c.viewport = AbsoluteRect(4, 3, 44, 33);
+         c.hasClip = true;
+         c.clip = AbsoluteRect(6, 0, 30, 25);
+     }},
+    {"wrapped copies", false, false, false, true,
+     [](Call& c) {
+         c.params.wrapX = c.params.wrapY = 1;
+         c.position = C_Vector2D(30, 20);
+     }},
+    {"keyed and filtered", false, false, false, true,
+     [](Call& c) {
+         c.params.keyEnabled = 1;
+         c.params.keyColour = C_Color(0, 0, 0, 1);
+         c.params.filter = 1;
+         c.dest = AbsoluteRect(1.5f, 2.25f, 37.75f, 30.5f);
+     }},
+    {"missing the target", false, false, false, true,
+     [](Call& c) { c.position = C_Vector2D(500, 500); }},
+    {"turned", true, false, false, false,
+     [](Call& c) {
+         c.params.fillModeX = c.params.fillModeY = 1;
+         c.params.angle = 30;
+     }},
+    {"brightness and contrast", false, false, false, false,
+     [](Call& c) {
+         c.params.brightnessEnabled = 1;
+         c.params.brightness = C_Color(0.2f, -0.1f, 0.3f, 0);
+         c.params.contrastEnabled = 1;
+         c.params.contrast = C_Color(1.5f, 0.5f, 1, 0);
+     }},
+};
+
+// Every case: the recorded call and its replay give the pixels and the
+// result of the call drawn afresh, and only a recordable call is kept.
+TEST_F(MemoTest, ReplayGivesThePixelsOfTheFreshDraw)
+{
+    for (const MemoCase& c : Cases) {
+        SCOPED_TRACE(c.name);
+        ThreadFramedImageMemo().Clear();
+        TestSource source(12, 10, !c.alphaOnly, c.sourceAlpha || c.alphaOnly);
+        FillSource(source);
+        TestTarget target(TargetWidth, TargetHeight, c.targetAlpha);
+        Call call;
+        c.set(call);
+        const Outcome fresh = DrawAfresh(source, target, call);
+        const Outcome recorded = Draw(source, target, call);
+        const std::uint32_t kept = ThreadFramedImageMemo().EntryCount();
+        EXPECT_EQ(kept, c.kept ? 1u : 0u);
+        const Outcome replayed = Draw(source, target, call);
+        EXPECT_EQ(ThreadFramedImageMemo().EntryCount(), kept);
+        EXPECT_EQ(recorded.result, fresh.result);
+        EXPECT_EQ(replayed.result, fresh.result);
+        EXPECT_EQ(recorded.pixels, fresh.pixels);
+        EXPECT_EQ(replayed.pixels, fresh.pixels);
+    }
+}
+
+struct Change {
+    const char* name;
+    bool drawnAfresh; // a new entry, not a replay
+    std::function<void(TestSource&, TestTarget&, Call&)> apply;
+};
+
+// After a call is kept, each change of an input: the next call gives the
+// fresh draw's pixels of the changed inputs; a change of the pixels alone
+// is replayed (the recording reads the pixels as they are), any other is
+// drawn afresh.
+TEST_F(MemoTest, ChangedInputsAreDrawnAfresh)
+{
+    const Change changes[] = {
+        {"source pixels", false,
+         [](TestSource& s, TestTarget&, Call&) { SetPixel(*s.colour, 3, 3, 0xFF123456u); }},
+        {"source copy resized", true,
+         [](TestSource& s, TestTarget&, Call&) { s.colour->width = 8; }},
+        {"source copy replaced", true,
+         [](TestSource& s, TestTarget&, Call&) {
+             C_Image* other = NewImage(12, 10);
+             for (int y = 0; y < 10; ++y)
+                 for (int x = 0; x < 12; ++x)
+                     SetPixel(*other, x, y, 0xFF0000FFu);
+             s.surface.FindChannel(ChannelIds::Colour)->deviceCopy = other;
+             delete s.colour;
+             s.colour = other;
+         }},
+        {"source key colour", true,
+         [](TestSource& s, TestTarget&, Call&) {
+             s.surface.colour = new C_Color(0.0f, 0.0f, 0.0f, 1.0f); // the surface owns it
+         }},
+        {"opacity", true, [](TestSource&, TestTarget&, Call& c) { c.params.opacity = 0.5f; }},
+        {"tile offset -0", true,
+         [](TestSource&, TestTarget&, Call& c) { c.params.tileOffset.x = -0.0f; }},
+        {"destination", true,
+         [](TestSource&, TestTarget&, Call& c) { c.dest = AbsoluteRect(5, 2, 41, 31); }},
+        {"clip", true,
+         [](TestSource&, TestTarget&, Call& c) {
+             c.hasClip = true;
+             c.clip = AbsoluteRect(0, 0, 20, 20);
+         }},
+        {"target turned bottom-up", true,
+         [](TestSource&, TestTarget& t, Call&) { t.Colour().bottomUp = 1; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ThreadFramedImageMemo().Clear();
+        TestSource source(12, 10, true, true);
+        FillSource(source);
+        TestTarget target(TargetWidth, TargetHeight);
+        Call call;
+        call.params.fillModeX = call.params.fillModeY = 1;
+        Draw(source, target, call);
+        ASSERT_EQ(ThreadFramedImageMemo().EntryCount(), 1u);
+        change.apply(source, target, call);
+        const Outcome changed = Draw(source, target, call);
+        EXPECT_EQ(ThreadFramedImageMemo().EntryCount(), change.drawnAfresh ? 2u : 1u);
+        const Outcome fresh = DrawAfresh(source, target, call);
+        EXPECT_EQ(changed.result, fresh.result);
+        EXPECT_EQ(changed.pixels, fresh.pixels);
+    }
+}
+
+// The wide routines chosen differ by switch, and so does the key.
+TEST_F(MemoTest, RoutineSwitchesArePartOfTheInputs)
+{
+    TestSource source(12, 10, true, true);
+    FillSource(source);
+    TestTarget target(TargetWidth, TargetHeight);
+    Call call;
+    call.params.fillModeX = 1;
+    const bool saved = UseWideRoutines;
+    const Outcome wide = Draw(source, target, call);
+    UseWideRoutines = !saved;
+    const Outcome other = Draw(source, target, call);
+    EXPECT_EQ(ThreadFramedImageMemo().EntryCount(), 2u);
+    UseWideRoutines = saved;
+    EXPECT_EQ(other.pixels, wide.pixels);
+}
+
+// A call that fails (a target of unknown format) reports its failure
+// every time: it is never kept.
+TEST_F(MemoTest, FailuresAreNotKept)
+{
+    TestSource source(12, 10);
+    FillSource(source);
+    TestTarget target(TargetWidth, TargetHeight);
+    target.Colour().format = PixelFormat(200);
+    Call call;
+    DrawParams params;
+    for (int i = 0; i < 2; ++i) {
+        const std::uint64_t before = ErrorsStored;
+        DrawFramedImage(&source.surface, target.surface, nullptr, nullptr, nullptr, call.position,
+                        0, &params, &call.dest);
+        EXPECT_GT(ErrorsStored, before);
+    }
+    EXPECT_EQ(ThreadFramedImageMemo().EntryCount(), 0u);
+    target.Colour().format = PixelFormats::Argb8888;
+}
+
+// Ever new calls fill the memo; it starts afresh within its bounds, and
+// what it draws stays right.
+TEST_F(MemoTest, MemoryStaysBounded)
+{
+    TestSource source(12, 10, true, true);
+    FillSource(source);
+    TestTarget target(TargetWidth, TargetHeight);
+    Call call;
+    call.params.fillModeX = call.params.fillModeY = 1;
+    call.dest = AbsoluteRect(0, 0, 2000, 2000);
+    const FramedImageMemo& memo = ThreadFramedImageMemo();
+    for (int i = 0; i < 12000; ++i) {
+        call.position = C_Vector2D(float(-(i % 97)), float(-(i / 97)));
+        DrawParams params = call.params;
+        DrawFramedImage(&source.surface, target.surface, nullptr, nullptr, nullptr, call.position,
+                        0, &params, &call.dest);
+        ASSERT_LE(memo.EntryCount(), FramedImageMemo::Slots / 2);
+        ASSERT_LE(memo.BufferUsed(), FramedImageMemo::BufferBytes);
+    }
+    call.position = C_Vector2D(-5, -7);
+    Draw(source, target, call);
+    const Outcome replayed = Draw(source, target, call);
+    EXPECT_EQ(replayed.pixels, DrawAfresh(source, target, call).pixels);
+}
+
+// Floats are keyed by their bits: -0 is not +0, and NaN is itself.
+TEST(DrawKey, FloatsByTheirBits)
+{
+    const auto keyOf = [](float value, DrawKey& key) {
+        key.Clear();
+        key.Put(value);
+    };
+    DrawKey a, b;
+    keyOf(0.0f, a);
+    keyOf(-0.0f, b);
+    EXPECT_FALSE(a.Matches(b.Words(), b.Size()));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    keyOf(nan, a);
+    keyOf(nan, b);
+    EXPECT_TRUE(a.Matches(b.Words(), b.Size()));
+    EXPECT_EQ(a.Hash(), b.Hash());
+}
+
+} // namespace
