@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint32_t SlotMask = FramedImageMemo::Slots - 1;
 constexpr std::size_t DrawAlignment = alignof(RecordedDraw);
+// Bytes of the expected next call fetched ahead: its key and a few draws.
+constexpr std::uint32_t PrefetchBytes = 768;
 
 constexpr std::size_t AlignUp(std::size_t bytes, std::size_t alignment)
 {
@@ -81,6 +83,12 @@ void FramedImageMemo::Follow(std::uint32_t offset)
     if (last_ != None)
         reinterpret_cast<Entry*>(buffer_.get() + last_)->next = offset;
     last_ = offset;
+    // The call expected next is read when it comes; its first lines are
+    // fetched while the caller does its own work in between.
+    const std::uint32_t next = At(offset)->next;
+    if (next != None)
+        for (std::uint32_t line = 0; line < PrefetchBytes && next + line < used_; line += 64)
+            __builtin_prefetch(buffer_.get() + next + line);
 }
 
 bool FramedImageMemo::ContextNumber(const DrawKey& context, std::uint32_t& number)
