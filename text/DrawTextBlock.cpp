@@ -11,6 +11,7 @@
 #include "render/DrawParams.h"
 #include "render/Surface.h"
 #include "render/draw/Blit.h"
+#include "render/draw/DrawTransformed.h"
 #include "render/raster/RectRaster.h"
 #include "text/BitmapGlyph.h"
 #include "text/Font.h"
@@ -18,6 +19,8 @@
 #include "text/Glyph.h"
 #include "text/TextFormat.h"
 #include "text/TextLayout.h"
+
+bool BatchGlyphs = true;
 
 namespace {
 
@@ -252,6 +255,7 @@ private:
     float DrawLine(const Line& line, int64_t from, float t, float startX, bool justified,
                    float gap);
     void DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance);
+    void FlushGlyphs();
     void PlaceCaret(float x, float y);
     void Fill(float left, float top, float right, float bottom, const C_Color& colour);
     float WrapX(float x) const { return in.wrapX ? FloatWrap(x, W) : x; }
@@ -281,6 +285,14 @@ private:
     float E = 0;
     bool dotsDrawable = false;
     DrawParams params;
+    // Glyphs of one page waiting to be drawn together, in order.
+    struct GlyphRun {
+        static constexpr int Capacity = 64;
+        C_Surface* page = nullptr;
+        TransformedPiece pieces[Capacity];
+        int count = 0;
+    };
+    GlyphRun run;
     WordState word;
     // Hit test and selection state that runs across lines.
     float lastCellWidth = 0;
@@ -509,6 +521,7 @@ void TextBlock::KeepLineBeforeDrawing(const Line& line, float t)
 
 void TextBlock::Fill(float left, float top, float right, float bottom, const C_Color& colour)
 {
+    FlushGlyphs();
     const C_Rect rect = AbsoluteRect(left, top, right, bottom);
     C_Surface* target = in.target;
     if (target->fillHandler != nullptr)
@@ -648,6 +661,34 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     C_Vector2D at(std::trunc(xd + (hx + variant.origin.x) * s),
                   y + size + s * (hy - variant.origin.y), Anchors::Absolute);
     const GlyphHook hook = format.glyphHook;
+    // Unturned glyphs of a page without a draw handler are drawn in runs,
+    // which share the drawing's set-up and give the same pixels as one
+    // blit a glyph: each piece is the glyph's rectangle at the position the
+    // blit would move it to by the scaled hotspot.
+    // A rectangle relative to the page's top-left corner (both anchors 0)
+    // resolves to its corners plus 0, as the blit resolves it.
+    const bool relative = rect.anchor1 == 0 && rect.anchor2 == 0;
+    if (hook == nullptr && BatchGlyphs && page->drawHandler == nullptr && params.angle == 0 &&
+        params.mirrorX == 0 && params.mirrorY == 0 && params.wrapX == 0 && params.wrapY == 0 &&
+        (rect.IsResolved() || relative)) {
+        if (run.page != page)
+            FlushGlyphs();
+        run.page = page;
+        TransformedPiece piece{rect.x1, rect.y1, rect.x2, rect.y2, 0, 0};
+        if (relative) {
+            piece.left += 0.0f;
+            piece.top += 0.0f;
+            piece.right += 0.0f;
+            piece.bottom += 0.0f;
+        }
+        piece.x = at.x + -(params.hotspot.x * params.scale.x);
+        piece.y = at.y + -(params.hotspot.y * params.scale.y);
+        run.pieces[run.count++] = piece;
+        if (run.count == GlyphRun::Capacity)
+            FlushGlyphs();
+        return;
+    }
+    FlushGlyphs();
     if (hook == nullptr) {
         DrawSurface(page, in.target, &rect, nullptr, &CL, at, 0.0f, &params);
         return;
@@ -659,6 +700,14 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     params.angle = placed.angle;
     DrawSurface(page, in.target, &rect, nullptr, &CL, placed.position, 0.0f, &params);
     params.angle = angle;
+}
+
+void TextBlock::FlushGlyphs()
+{
+    if (run.count == 0)
+        return;
+    DrawTransformedPieces(run.page, in.target, nullptr, &CL, &params, run.pieces, run.count);
+    run.count = 0;
 }
 
 // The drawing pass over one line; returns the pen after it.
@@ -734,8 +783,10 @@ void TextBlock::Draw(float penX, float penY)
     for (;;) {
         const Line line = BreakLine(start, t, x0, false);
         PlaceLine(line, t);
-        if (line.isLast)
+        if (line.isLast) {
+            FlushGlyphs();
             return;
+        }
         start = line.last + 1;
         t += LH;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -853,6 +854,64 @@ TEST_F(TextPixelTest, ASelectionRunContinuesOnEveryLineItReaches)
     // Line 2's run covers rows 29 to 43, cut at the box's top; its glyphs
     // lie above the box.
     EXPECT_EQ(PixelsOf(RedPixel), BoxPixels(0, 40, 6, 44));
+}
+
+// Glyphs drawn in runs give the pixels of one blit a glyph: over a page
+// whose coverage runs through 0, 255 and values between, at scales 1 and
+// above and below it, translucent, clipped, with selection and caret fills
+// between the glyphs, and past a run's capacity.
+TEST_F(TextPixelTest, BatchedGlyphsGiveThePixelsOfOneBlitAGlyph)
+{
+    C_Image* coverage = font.page->FindChannel(ChannelIds::Alpha)->deviceCopy;
+    for (int y = 0; y < PageSize; ++y)
+        for (int x = 0; x < PageSize; ++x)
+            SetPixel(*coverage, x, y, std::uint32_t((x * 29 + y * 13) % 256));
+    struct BatchCase {
+        const char* name;
+        std::function<void(TextCall&, TextLayout&)> set;
+    };
+    const std::string many(150, 'w');
+    const BatchCase cases[] = {
+        {"plain", [](TextCall&, TextLayout&) {}},
+        {"enlarged", [](TextCall& c, TextLayout&) { c.type.size = 17; }},
+        {"reduced", [](TextCall& c, TextLayout&) { c.type.size = 7; }},
+        {"translucent",
+         [](TextCall& c, TextLayout&) { c.colour = C_Color(0.3f, 0.9f, 0.5f, 0.6f); }},
+        {"clipped", [](TextCall& c, TextLayout&) { c.box = AbsoluteRect(12, 18, 45, 27); }},
+        {"selection and caret",
+         [](TextCall& c, TextLayout& l) {
+             l.selectionStart = 2;
+             l.selectionEnd = 9;
+             l.caretIndex = 5;
+             c.layout = &l;
+         }},
+        {"wrapped past a run",
+         [&many](TextCall& c, TextLayout&) {
+             c.text = many;
+             c.box = AbsoluteRect(0, 0, 200, 100);
+             c.wrapX = 1;
+         }},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> drawn[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            BatchGlyphs = batched != 0;
+            target.Fill(Grey);
+            TextLayout layout = FreshLayout();
+            TextCall call;
+            call.box = AbsoluteRect(0, 0, 200, 100);
+            call.position = C_Vector2D(10.5f, 20.25f);
+            call.text = "abc defi W.* xyz";
+            c.set(call, layout);
+            EXPECT_TRUE(Run(call));
+            for (int y = 0; y < target.Colour().height; ++y)
+                for (int x = 0; x < target.Colour().width; ++x)
+                    drawn[batched].push_back(target.At(x, y));
+        }
+        BatchGlyphs = true;
+        EXPECT_EQ(drawn[1], drawn[0]);
+    }
 }
 
 TEST_F(TextPixelTest, LayoutOnlyDrawsNothingButReportsEverything)
