@@ -701,8 +701,8 @@ void GatherRow(const uint32_t* row, const std::uint8_t* alphaRow, int32_t count)
 // inside the alpha row; the rest go one by one. The alpha image is at
 // least as wide as the colour image, so a load that fits the colour row
 // fits the alpha row.
-VELMORA_AVX2 void GatherRowWide(const uint32_t* row, const std::uint8_t* alphaRow, int32_t count,
-                                int32_t sourceWidth, int32_t alphaPitch)
+VELMORA_AVX2 void GatherRowWide(const uint32_t* row, const std::uint8_t* alphaRow, int32_t first,
+                                int32_t count, int32_t sourceWidth, int32_t alphaPitch)
 {
     const int32_t* columns = SamplerWork.columns;
     uint32_t* pixels = SamplerWork.gatheredPixels;
@@ -710,11 +710,11 @@ VELMORA_AVX2 void GatherRowWide(const uint32_t* row, const std::uint8_t* alphaRo
     const int32_t lastLoad = sourceWidth - 8; // the last column a load may start at
     const int32_t lastGather = alphaPitch - 4; // the last column an alpha lane may read at
     const __m256i seven = _mm256_set1_epi32(7), lowByte = _mm256_set1_epi32(0xFF);
-    int32_t i = 0;
+    int32_t i = first;
     for (; i + 8 <= count; i += 8) {
         const __m256i wanted = Load8(columns + i);
-        const int32_t first = std::min(columns[i], columns[i + 7]);
-        const int32_t base = std::min(first, lastLoad);
+        const int32_t lowest = std::min(columns[i], columns[i + 7]);
+        const int32_t base = std::min(lowest, lastLoad);
         const __m256i lanes = _mm256_sub_epi32(wanted, _mm256_set1_epi32(base));
         // Every lane 0 .. 7 (unsigned, so a negative one fails too).
         const bool near =
@@ -747,10 +747,52 @@ VELMORA_AVX2 void GatherRowWide(const uint32_t* row, const std::uint8_t* alphaRo
     }
 }
 
+// The same with sixteen columns a step, for enlargements and rows drawn at
+// scale 1, whose sixteen columns always lie within sixteen pixels from the
+// lowest: masked loads of the pixels and of the alphas from that column,
+// stopped at the row's end so that nothing after it is read, and a lane
+// permutation of each fetch them. A step whose columns spread further (none
+// should) and the last columns go through the eight-column form.
+VELMORA_AVX512 void GatherRowWide16(const uint32_t* row, const std::uint8_t* alphaRow,
+                                    int32_t count, int32_t sourceWidth, int32_t alphaPitch)
+{
+    const int32_t* columns = SamplerWork.columns;
+    uint32_t* pixels = SamplerWork.gatheredPixels;
+    std::uint8_t* alphas = SamplerWork.gatheredAlpha;
+    const __m512i fifteen = _mm512_set1_epi32(15);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const int32_t base = std::min(columns[i], columns[i + 15]);
+        const __m512i lanes =
+            _mm512_sub_epi32(_mm512_loadu_si512(columns + i), _mm512_set1_epi32(base));
+        // Every lane 0 .. 15 (unsigned, so a negative one fails too).
+        if (base < 0 || _mm512_cmpgt_epu32_mask(lanes, fifteen) != 0) {
+            GatherRowWide(row, alphaRow, i, i + 16, sourceWidth, alphaPitch);
+            continue;
+        }
+        // Every column is below the row's width, so every lane reads a
+        // loaded pixel.
+        const int32_t left = sourceWidth - base;
+        const __mmask16 inRow = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+        _mm512_storeu_si512(pixels + i,
+                            _mm512_maskz_permutexvar_epi32(
+                                0xFFFF, lanes, _mm512_maskz_loadu_epi32(inRow, row + base)));
+        const __m512i a =
+            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_maskz_loadu_epi8(inRow, alphaRow + base));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(alphas + i),
+            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_permutexvar_epi32(0xFFFF, lanes, a)));
+    }
+    GatherRowWide(row, alphaRow, i, count, sourceWidth, alphaPitch);
+}
+
 // Gathers the row's source row unless it is the one gathered last. False
 // for a surface drawn onto itself, whose rows keep the plain order of
 // reads and writes of the scalar routine.
-template <bool Avx2> bool GatherScaledRow(const SamplerState& s)
+// The forms of the row gather.
+enum class Gather { Scalar, Avx2, Avx512 };
+
+template <Gather Form> bool GatherScaledRow(const SamplerState& s)
 {
     if (!SamplerWork.reuseRows)
         return false;
@@ -760,8 +802,12 @@ template <bool Avx2> bool GatherScaledRow(const SamplerState& s)
     const uint32_t* row = s.sourceBase + std::ptrdiff_t(sourceRow) * s.sourcePitch;
     const std::uint8_t* alphaRow =
         s.sourceAlphaBase + std::ptrdiff_t(sourceRow) * s.sourceAlphaPitch;
-    if (Avx2)
-        GatherRowWide(row, alphaRow, s.count, s.sourceWidth, s.sourceAlphaPitch);
+    // Sixteen columns within sixteen pixels need a step of at most one
+    // column a pixel.
+    if (Form == Gather::Avx512 && s.du >= -65536 && s.du <= 65536)
+        GatherRowWide16(row, alphaRow, s.count, s.sourceWidth, s.sourceAlphaPitch);
+    else if (Form != Gather::Scalar)
+        GatherRowWide(row, alphaRow, 0, s.count, s.sourceWidth, s.sourceAlphaPitch);
     else
         GatherRow(row, alphaRow, s.count);
     SamplerWork.gatheredRow = sourceRow;
@@ -776,7 +822,7 @@ constexpr RowRoutine ScaledAlphaRow =
 void BlendScaledAlpha(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
-    if (!GatherScaledRow<false>(s)) {
+    if (!GatherScaledRow<Gather::Scalar>(s)) {
         ScaledAlphaRow(state);
         return;
     }
@@ -787,7 +833,7 @@ void BlendScaledAlpha(RasterWorkingSet& state)
 VELMORA_AVX2 void BlendScaledAlpha8(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
-    if (!GatherScaledRow<true>(s)) {
+    if (!GatherScaledRow<Gather::Avx2>(s)) {
         ScaledAlphaRow(state);
         return;
     }
@@ -798,7 +844,7 @@ VELMORA_AVX2 void BlendScaledAlpha8(RasterWorkingSet& state)
 VELMORA_AVX512 void BlendScaledAlpha16(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
-    if (!GatherScaledRow<true>(s)) {
+    if (!GatherScaledRow<Gather::Avx512>(s)) {
         ScaledAlphaRow(state);
         return;
     }
