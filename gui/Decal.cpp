@@ -120,6 +120,13 @@ void C_Decal::Draw(const GuiDrawContext& context, C_GraphicApi* api, const C_Rec
     if (list == nullptr)
         return;
     const DecalFrame frame = ComputeDecalFrame(widgetRect, margins);
-    for (std::uint32_t i = 0; i < list->count; ++i)
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        // The next layer's fields are fetched while this one draws: the
+        // layers of a tree's decals lie all over the heap.
+        if (i + 1 < list->count)
+            if (const C_Object* next = list->At(i + 1))
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64 * line);
         DrawLayer(context, api, list->At(i), frame, widget);
+    }
 }

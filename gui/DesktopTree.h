@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Collection.h"
@@ -62,13 +63,18 @@ inline bool HidesContent(const C_Widget* widget)
         (form->formState == FormStates::Minimised || form->formState == FormStates::Collapsed);
 }
 
-// Asks for the first cache line (the class, which tells a widget) of
-// child `index` when there is one, ahead of its turn in a walk: the walks
-// wait mostly for memory. A hint only; it changes nothing.
+// Asks for the cache lines of child `index` when there is one, ahead of
+// its turn in a walk: the walks wait mostly for memory, and read fields
+// all over a widget. A hint only; it changes nothing (an entry of another
+// class is asked for as far as a widget would reach, which reads nothing).
 inline void PrefetchChild(const C_Widget* widget, std::uint32_t index)
 {
-    if (const C_Object* next = widget->children != nullptr ? widget->children->At(index) : nullptr)
-        __builtin_prefetch(next);
+    const C_Object* next = widget->children != nullptr ? widget->children->At(index) : nullptr;
+    if (next == nullptr)
+        return;
+    const char* start = reinterpret_cast<const char*>(next);
+    for (std::size_t at = 0; at < sizeof(C_Widget); at += 64)
+        __builtin_prefetch(start + at);
 }
 
 // Calls visit(child) for the children that painting and hit testing reach,
@@ -76,9 +82,11 @@ inline void PrefetchChild(const C_Widget* widget, std::uint32_t index)
 template <typename Visit> void ForEachShownChild(const C_Widget* widget, Visit visit)
 {
     if (widget->pageIndex == -1) {
-        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+            PrefetchChild(widget, i + 1);
             if (C_Widget* child = LinkedChild(widget, i))
                 visit(child);
+        }
         return;
     }
     if (C_Widget* shownPage = ShownPage(widget))

@@ -276,11 +276,13 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth,
         frameTarget.attachedApi->root = own->root;
 
     if (widget->pageIndex == -1) {
-        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+            PrefetchChild(widget, i + 1);
             if (C_Widget* child = LinkedChild(widget, i)) {
                 child->siblings = widget->children;
                 LayoutPass(own, child, depth + 1, activeBelow);
             }
+        }
     } else {
         // The activity pass takes every child of a paged widget in turn; the
         // layout pass the shown page and the content only, so the children
