@@ -1,11 +1,11 @@
 #include "core/ErrorState.h"
 
 ErrorRecord ErrorState;
-std::uint64_t ErrorsStored = 0;
+std::atomic<std::uint64_t> ErrorsStored{0};
 
 std::int32_t SetError(std::int32_t code, std::int32_t first, std::int32_t second)
 {
-    ++ErrorsStored;
+    ErrorsStored.fetch_add(1, std::memory_order_relaxed);
     ErrorState.code = code;
     ErrorState.first = first;
     ErrorState.second = second;

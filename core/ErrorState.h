@@ -2,6 +2,7 @@
 // give up set a specific code and then -1; nothing clears the record.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct ErrorRecord {
@@ -22,9 +23,9 @@ inline constexpr std::int32_t Failed = -1;
 
 extern ErrorRecord ErrorState;
 
-// How many times a code has been stored: an operation can tell whether
-// anything it called failed, whatever the codes were.
-extern std::uint64_t ErrorsStored;
+// How many times a code has been stored, by any thread: an operation can
+// tell whether anything it called failed, whatever the codes were.
+extern std::atomic<std::uint64_t> ErrorsStored;
 
 // Stores the code and its arguments and returns the code.
 std::int32_t SetError(std::int32_t code, std::int32_t first, std::int32_t second);

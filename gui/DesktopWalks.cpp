@@ -3,6 +3,7 @@
 // API, the position pass that reports moved widgets, the open walk and the
 // release of the APIs.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <typeinfo>
@@ -22,8 +23,9 @@ namespace {
 
 // Link passes are numbered across every desktop of the process, so that a
 // widget moved from one desktop's tree to another's is never taken for
-// linked already.
-std::uint64_t lastLinkPass = 0;
+// linked already. Desktops on different threads number theirs from the
+// same counter.
+std::atomic<std::uint64_t> lastLinkPass{0};
 
 // Shifts a content area's child by the area's scroll, except where the
 // child's corner follows a neighbour (x1, y1) or is a size (x2, y2).
@@ -122,7 +124,7 @@ void C_Desktop::Layout()
 
 void C_Desktop::LinkTree(bool setWorking)
 {
-    linkPass_ = ++lastLinkPass;
+    linkPass_ = lastLinkPass.fetch_add(1, std::memory_order_relaxed) + 1;
     treeSound_ = true;
     activityApart_ = false;
     if (page == nullptr)
