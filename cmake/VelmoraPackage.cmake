@@ -22,6 +22,8 @@ target_link_libraries(velmora_whole INTERFACE
   "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,Velmora::velmora_static>>")
 if(VELMORA_SANITIZE)
   target_link_options(velmora_whole INTERFACE -fsanitize=address,undefined)
+elseif(VELMORA_TSAN)
+  target_link_options(velmora_whole INTERFACE -fsanitize=thread)
 endif()
 set_target_properties(velmora_whole PROPERTIES EXPORT_NAME velmora)
 add_library(Velmora::velmora ALIAS velmora_whole)
