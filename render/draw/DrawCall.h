@@ -30,6 +30,12 @@ struct DrawSource {
     const PixelFormatInfo* format = &NoFormatInfo;
 };
 
+inline bool SameDrawSource(const DrawSource& a, const DrawSource& b)
+{
+    return a.colour == b.colour && a.alpha == b.alpha && a.width == b.width &&
+        a.height == b.height && a.format == b.format;
+}
+
 // The source rectangle, resolved and clamped to the source. Filled by
 // ResolveSourceArea, which every draw passes before reading it; left
 // uninitialised until then, as it is built for every glyph.
@@ -50,21 +56,26 @@ struct DrawCall {
 };
 
 // The working set a recorded call shares with its neighbours: the sampler
-// state with the per-call fields cleared, the record the call read (the
-// recording's own copy) and the bytewise routines' colour mask.
+// state with the per-call fields cleared, the call's source, the record the
+// call read (the recording's own copy) and the bytewise routines' colour
+// mask.
 struct RecordedState {
     SamplerState sampler;
+    DrawSource source;
     DrawParams params;
     std::uint32_t colourMask = 0;
 };
 
-// One recorded direct or scaled draw: the call, its bounds and the shared
-// state it ran in.
+// One recorded direct or scaled draw: the call's own fields (the rest of
+// the call is in the shared state), its bounds and that state.
 struct RecordedDraw {
-    DrawCall call;
-    RasterBounds bounds;
-    std::uint16_t state = 0;
+    SourceArea area;
+    float px = 0, py = 0;
+    RoutineNeeds needs;
+    bool mirrorX = false, mirrorY = false;
     bool scaled = false;
+    std::uint16_t state = 0;
+    RasterBounds bounds;
 };
 
 // The calls of one recording, in order. Filled under RasterLock by the

@@ -48,18 +48,25 @@ public:
         Put(colour.blue);
         Put(colour.alpha);
     }
-    // Each optional input is a presence word, then its fields.
+    // Each optional input is a presence word, then its fields. A rectangle's
+    // word also tells a hotspot of all-zero bits, which then takes no words.
     void Put(const C_Rect* rect)
     {
-        Put(std::uint32_t(rect != nullptr));
-        if (rect == nullptr)
+        if (rect == nullptr) {
+            Put(std::uint32_t(0));
             return;
+        }
+        const C_Vector2D& h = rect->hotspot;
+        const bool plainHotspot = std::bit_cast<std::uint32_t>(h.x) == 0 &&
+            std::bit_cast<std::uint32_t>(h.y) == 0 && h.anchor == 0;
+        Put(std::uint32_t(1) | std::uint32_t(plainHotspot) << 1 |
+            std::uint32_t(rect->anchor1) << 8 | std::uint32_t(rect->anchor2) << 16);
         Put(rect->x1);
         Put(rect->y1);
         Put(rect->x2);
         Put(rect->y2);
-        Put(std::uint32_t(rect->anchor1) | std::uint32_t(rect->anchor2) << 8);
-        Put(rect->hotspot);
+        if (!plainHotspot)
+            Put(h);
     }
     void Put(const C_Color* colour)
     {
@@ -85,10 +92,20 @@ public:
         Put(p.reservedB);
         Put(p.filter);
         Put(p.reservedC);
-        Put(p.keyColour);
-        Put(p.tintColour);
-        Put(p.brightness);
-        Put(p.contrast);
+        // The four colours take their words only where they differ from a
+        // fresh record's, which most draws keep; a word tells which do.
+        static const DrawParams Fresh;
+        const C_Color* colours[4] = {&p.keyColour, &p.tintColour, &p.brightness, &p.contrast};
+        const C_Color* fresh[4] = {&Fresh.keyColour, &Fresh.tintColour, &Fresh.brightness,
+                                   &Fresh.contrast};
+        std::uint32_t kept = 0;
+        for (int i = 0; i < 4; ++i)
+            if (SameBits(*colours[i], *fresh[i]))
+                kept |= 1u << i;
+        Put(kept);
+        for (int i = 0; i < 4; ++i)
+            if ((kept & 1u << i) == 0)
+                Put(*colours[i]);
         Put(std::uint32_t(p.keyEnabled) | std::uint32_t(p.tintEnabled) << 8 |
             std::uint32_t(p.brightnessEnabled) << 16 | std::uint32_t(p.contrastEnabled) << 24);
     }
@@ -106,6 +123,14 @@ public:
         Put(std::uint32_t(image->pitch));
         Put(std::uint32_t(image->format));
         Put(image->pixelBytes);
+    }
+
+    static bool SameBits(const C_Color& a, const C_Color& b)
+    {
+        return std::bit_cast<std::uint32_t>(a.red) == std::bit_cast<std::uint32_t>(b.red) &&
+            std::bit_cast<std::uint32_t>(a.green) == std::bit_cast<std::uint32_t>(b.green) &&
+            std::bit_cast<std::uint32_t>(a.blue) == std::bit_cast<std::uint32_t>(b.blue) &&
+            std::bit_cast<std::uint32_t>(a.alpha) == std::bit_cast<std::uint32_t>(b.alpha);
     }
 
     // Replaces a word already put.

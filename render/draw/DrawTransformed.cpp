@@ -1037,6 +1037,7 @@ void DrawRecorder::Add(const DrawCall& call, bool scaled)
     }
     int state = stateCount_ - 1;
     if (state < 0 || std::memcmp(&states_[state].sampler, &shared, sizeof shared) != 0 ||
+        !SameDrawSource(states_[state].source, call.source) ||
         states_[state].colourMask != SamplerWork.colourMask ||
         !SameDrawParams(states_[state].params, *call.params)) {
         if (stateCount_ == MaxStates) {
@@ -1045,15 +1046,20 @@ void DrawRecorder::Add(const DrawCall& call, bool scaled)
         }
         state = stateCount_++;
         std::memcpy(&states_[state].sampler, &shared, sizeof shared);
+        states_[state].source = call.source;
         states_[state].params = *call.params;
         states_[state].colourMask = SamplerWork.colourMask;
     }
     RecordedDraw& draw = draws_[drawCount_++];
-    draw.call = call;
-    draw.call.params = nullptr;
-    draw.bounds = RasterState.bounds;
-    draw.state = std::uint16_t(state);
+    draw.area = call.area;
+    draw.px = call.px;
+    draw.py = call.py;
+    draw.needs = call.needs;
+    draw.mirrorX = call.mirrorX;
+    draw.mirrorY = call.mirrorY;
     draw.scaled = scaled;
+    draw.state = std::uint16_t(state);
+    draw.bounds = RasterState.bounds;
 }
 
 void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int count,
@@ -1069,8 +1075,15 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
     for (int i = 0; i < count; ++i) {
         const RecordedDraw& draw = draws[i];
         const RecordedState& state = states[draw.state];
-        DrawCall call = draw.call;
+        DrawCall call;
         call.params = const_cast<DrawParams*>(&state.params);
+        call.source = state.source;
+        call.area = draw.area;
+        call.px = draw.px;
+        call.py = draw.py;
+        call.needs = draw.needs;
+        call.mirrorX = draw.mirrorX;
+        call.mirrorY = draw.mirrorY;
         // The paths change only the call's own fields, which PreparePiece
         // sets again: the shared state stays in place from one call to the
         // next, as it does across the pieces of a batch.

@@ -14,7 +14,9 @@ bool UseFramedImageMemo = true;
 namespace {
 
 constexpr std::uint32_t SlotMask = FramedImageMemo::Slots - 1;
-constexpr std::size_t DrawAlignment = alignof(RecordedDraw);
+constexpr std::size_t DrawAlignment = alignof(RecordedDraw) > alignof(FramedImageMemo::Entry)
+    ? alignof(RecordedDraw)
+    : alignof(FramedImageMemo::Entry);
 // Bytes of the expected next call fetched ahead: its key and a few draws.
 constexpr std::uint32_t PrefetchBytes = 768;
 
@@ -51,7 +53,7 @@ void PutChannel(DrawKey& key, const C_Channel* channel, bool deviceCopy)
 
 bool SameState(const RecordedState& a, const RecordedState& b)
 {
-    return a.colourMask == b.colourMask &&
+    return a.colourMask == b.colourMask && SameDrawSource(a.source, b.source) &&
         std::memcmp(&a.sampler, &b.sampler, sizeof a.sampler) == 0 &&
         SameDrawParams(a.params, b.params);
 }

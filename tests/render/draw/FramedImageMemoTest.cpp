@@ -355,4 +355,48 @@ TEST(DrawKey, FloatsByTheirBits)
     EXPECT_EQ(a.Hash(), b.Hash());
 }
 
+// Records and rectangles that differ in any field give different keys,
+// also where a fresh record's colours and an all-zero hotspot take no
+// words of their own; the same inputs give the same key.
+TEST(DrawKey, EveryFieldTellsTheKeysApart)
+{
+    std::vector<std::function<void(DrawParams&, C_Rect&)>> changes = {
+        [](DrawParams&, C_Rect&) {},
+        [](DrawParams& p, C_Rect&) { p.keyColour.red = 0.5f; },
+        [](DrawParams& p, C_Rect&) { p.tintColour.alpha = -0.0f; },
+        [](DrawParams& p, C_Rect&) { p.brightness.blue = 0.25f; },
+        [](DrawParams& p, C_Rect&) { p.contrast.green = 2; },
+        [](DrawParams& p, C_Rect&) {
+            p.keyColour.red = 0.5f;
+            p.contrast.green = 2;
+        },
+        [](DrawParams& p, C_Rect&) { p.keyEnabled = 1; },
+        [](DrawParams& p, C_Rect&) { p.opacity = 0.5f; },
+        [](DrawParams&, C_Rect& r) { r.hotspot.x = -0.0f; },
+        [](DrawParams&, C_Rect& r) { r.hotspot.anchor = 0x11; },
+        [](DrawParams&, C_Rect& r) { r.anchor2 = 0x33; },
+        [](DrawParams&, C_Rect& r) { r.x2 = 9; },
+    };
+    std::vector<std::vector<std::uint32_t>> keys;
+    for (const auto& change : changes) {
+        for (int twice = 0; twice < 2; ++twice) {
+            DrawParams params;
+            C_Rect rect = AbsoluteRect(1, 2, 8, 6);
+            rect.anchor1 = rect.anchor2 = 0;
+            change(params, rect);
+            DrawKey key;
+            key.Put(&params);
+            key.Put(&rect);
+            std::vector<std::uint32_t> words(key.Words(), key.Words() + key.Size());
+            if (twice == 0)
+                keys.push_back(words);
+            else
+                EXPECT_EQ(words, keys.back());
+        }
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        for (std::size_t j = i + 1; j < keys.size(); ++j)
+            EXPECT_NE(keys[i], keys[j]) << i << " and " << j;
+}
+
 } // namespace
