@@ -569,6 +569,38 @@ template <class T> inline T* Below(T* p, int32_t count)
                                 std::uintptr_t(count) * sizeof(T));
 }
 
+// Sixteen pixels blended by their sixteen weights b (the alpha bytes with
+// the opacity applied); lanes of weight 255 take the source pixel, lanes
+// of weight 0 the target pixel.
+VELMORA_AVX512 inline __attribute__((always_inline)) __m512i
+BlendAlphaLanes16(const AlphaConstants16& k, __m128i b, __m512i src, __m512i dst, __mmask16 whole,
+                  __mmask16 none)
+{
+    const __m512i w = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, b), k.spread);
+    const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
+    const __m512i low = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dst, k.lowColour), keep),
+                         _mm512_mullo_epi16(_mm512_and_si512(src, k.lowColour), w)),
+        8);
+    const __m512i high =
+        _mm512_and_si512(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dst, 8), keep),
+                                          _mm512_mullo_epi16(_mm512_srli_epi16(src, 8), w)),
+                         k.highColour);
+    __m512i out = _mm512_or_si512(low, high);
+    out = _mm512_mask_mov_epi32(out, whole, src);
+    return _mm512_mask_mov_epi32(out, none, dst);
+}
+
+// The opacity applied to sixteen alpha bytes, as a pixel's weight has it.
+VELMORA_AVX512 inline __attribute__((always_inline)) __m128i WeighAlpha16(const AlphaConstants16& k,
+                                                                          __m128i b, int32_t weight)
+{
+    if (weight == 256)
+        return b;
+    return _mm256_maskz_cvtepi16_epi8(
+        0xFFFF, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), k.weights), 8));
+}
+
 // Sixteen pixels from the i-th, or with Partial the first n (1 to 15) of
 // them: the loads and stores of a partial step are masked to its pixels,
 // so it reads and writes nothing else (read backwards, with Mirror, the
@@ -589,9 +621,7 @@ BlendAlphaStep16(const AlphaConstants16& k, uint32_t* target, const uint32_t* so
                         : _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaAt));
     if (Mirror)
         b = _mm_shuffle_epi8(b, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    if (weight != 256)
-        b = _mm256_maskz_cvtepi16_epi8(
-            0xFFFF, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(b), k.weights), 8));
+    b = WeighAlpha16(k, b, weight);
     // Pixels outside a partial step have weight 0.
     const __mmask16 none = _mm_testn_epi8_mask(b, b);
     if (none == 0xFFFF)
@@ -610,19 +640,7 @@ BlendAlphaStep16(const AlphaConstants16& k, uint32_t* target, const uint32_t* so
     }
     const __m512i dst =
         Partial ? _mm512_maskz_loadu_epi32(lanes, target + i) : _mm512_loadu_si512(target + i);
-    const __m512i w = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, b), k.spread);
-    const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
-    const __m512i low = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dst, k.lowColour), keep),
-                         _mm512_mullo_epi16(_mm512_and_si512(src, k.lowColour), w)),
-        8);
-    const __m512i high =
-        _mm512_and_si512(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dst, 8), keep),
-                                          _mm512_mullo_epi16(_mm512_srli_epi16(src, 8), w)),
-                         k.highColour);
-    __m512i out = _mm512_or_si512(low, high);
-    out = _mm512_mask_mov_epi32(out, whole, src);
-    out = _mm512_mask_mov_epi32(out, none, dst);
+    const __m512i out = BlendAlphaLanes16(k, b, src, dst, whole, none);
     if (Partial)
         _mm512_mask_storeu_epi32(target + i, lanes, out);
     else
@@ -648,6 +666,65 @@ template <bool Mirror> VELMORA_AVX512 void BlendDirectAlpha16(RasterWorkingSet& 
     BlendAlphaRow16<Mirror>(k, s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight);
 }
 
+// Rows of two pixels, eight rows a step: the rows' pixels and alphas are
+// packed into one vector, blended as sixteen pixels and put back row by
+// row. The nine-piece looks' side edges are such rows. Only for draws
+// whose source and target do not overlap (all eight rows are read before
+// any is written). Returns the rows done, a multiple of eight.
+VELMORA_AVX512 int32_t BlendAlphaPairs16(const AlphaConstants16& k, uint32_t* target,
+                                         const uint32_t* source, const std::uint8_t* alpha,
+                                         int32_t rows, std::ptrdiff_t targetStep,
+                                         std::ptrdiff_t sourceStep, std::ptrdiff_t sourceAlphaStep,
+                                         int32_t weight)
+{
+    int32_t done = 0;
+    for (; done + 8 <= rows; done += 8) {
+        std::uint64_t sourcePairs[8], targetPairs[8];
+        std::uint16_t alphaPairs[8];
+        for (int r = 0; r < 8; ++r) {
+            std::memcpy(&sourcePairs[r], source + r * sourceStep, 8);
+            std::memcpy(&targetPairs[r], target + r * targetStep, 8);
+            std::memcpy(&alphaPairs[r], alpha + r * sourceAlphaStep, 2);
+        }
+        const __m128i b =
+            WeighAlpha16(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaPairs)), weight);
+        const __mmask16 none = _mm_testn_epi8_mask(b, b);
+        if (none != 0xFFFF) {
+            const __mmask16 whole = _mm_cmpeq_epi8_mask(b, _mm_set1_epi8(-1));
+            const __m512i src = _mm512_loadu_si512(sourcePairs);
+            const __m512i out = whole == 0xFFFF
+                ? src
+                : BlendAlphaLanes16(k, b, src, _mm512_loadu_si512(targetPairs), whole, none);
+            _mm512_storeu_si512(targetPairs, out);
+            for (int r = 0; r < 8; ++r)
+                std::memcpy(target + r * targetStep, &targetPairs[r], 8);
+        }
+        target += 8 * targetStep;
+        source += 8 * sourceStep;
+        alpha += 8 * sourceAlphaStep;
+    }
+    return done;
+}
+
+// True when the byte ranges [a, a + aBytes) and [b, b + bBytes) meet.
+inline bool Overlap(const void* a, std::ptrdiff_t aBytes, const void* b, std::ptrdiff_t bBytes)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+    return x < y + std::uintptr_t(bBytes) && y < x + std::uintptr_t(aBytes);
+}
+
+// The bytes from the lowest to the highest of `rows` rows of `bytes` each,
+// `step` bytes apart (negative for rows going up): its first byte and its
+// length.
+inline const std::uint8_t* RowsSpan(const void* first, int32_t rows, std::ptrdiff_t step,
+                                    std::ptrdiff_t bytes, std::ptrdiff_t& length)
+{
+    const auto* start = static_cast<const std::uint8_t*>(first);
+    const std::ptrdiff_t reach = std::ptrdiff_t(rows - 1) * step;
+    length = (reach < 0 ? -reach : reach) + bytes;
+    return reach < 0 ? start + reach : start;
+}
+
 // Every row of a direct draw in one call, the constants set up once: the
 // nine-piece looks draw thousands of pieces a frame, many a few pixels
 // wide. The row addresses step on as between calls of the row routine.
@@ -663,7 +740,22 @@ VELMORA_AVX512 void BlendDirectAlphaRows16(RasterWorkingSet& state, int32_t rows
     uint32_t* target = s.targetRow;
     const uint32_t* source = s.directSource;
     const std::uint8_t* alpha = s.directSourceAlpha;
-    for (int32_t j = 0; j < rows; ++j) {
+    int32_t j = 0;
+    if (!Mirror && count == 2 && rows >= 8) {
+        std::ptrdiff_t targetBytes = 0, sourceBytes = 0, alphaBytes = 0;
+        const std::uint8_t* targetSpan = RowsSpan(target, rows, targetStep * 4, 2 * 4, targetBytes);
+        const std::uint8_t* sourceSpan = RowsSpan(source, rows, sourceStep * 4, 2 * 4, sourceBytes);
+        const std::uint8_t* alphaSpan = RowsSpan(alpha, rows, sourceAlphaStep, 2, alphaBytes);
+        if (!Overlap(targetSpan, targetBytes, sourceSpan, sourceBytes) &&
+            !Overlap(targetSpan, targetBytes, alphaSpan, alphaBytes)) {
+            j = BlendAlphaPairs16(k, target, source, alpha, rows, targetStep, sourceStep,
+                                  sourceAlphaStep, weight);
+            target += j * targetStep;
+            source += j * sourceStep;
+            alpha += j * sourceAlphaStep;
+        }
+    }
+    for (; j < rows; ++j) {
         BlendAlphaRow16<Mirror>(k, target, source, alpha, count, weight);
         target += targetStep;
         source += sourceStep;

@@ -239,7 +239,7 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
     };
     const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
     for (const Case& c : cases)
-        for (int width : {5, 13, 37, 70}) {
+        for (int width : {2, 5, 13, 37, 70}) {
             SCOPED_TRACE(testing::Message()
                          << "opacity " << c.opacity << " angle " << c.angle << " scale " << c.scale
                          << " filter " << c.filter << " alpha " << c.sourceAlpha << " mirror "
@@ -411,6 +411,37 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
                 EXPECT_EQ(avx2Routine != sse2Routine, wide);
             }
         }
+}
+
+// A two-pixel-wide source drawn onto itself one row down: each row blends
+// into the row the next one reads, so the rows must keep their one-by-one
+// order in the wide routines too.
+TEST(Samplers, NarrowAlphaDrawOntoItselfMatchesTheScalarRoutine)
+{
+    const int width = 2, height = 23;
+    TestSource wideSource(width, height, true, true), scalarSource(width, height, true, true);
+    std::uint32_t seed = 4242;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = next(), a = next() >> 24;
+            for (TestSource* source : {&wideSource, &scalarSource}) {
+                SetPixel(*source->colour, x, y, pixel);
+                SetPixel(*source->alpha, x, y, a < 60 ? 0 : a > 200 ? 255 : a);
+            }
+        }
+    C_Surface wideTarget(wideSource.colour), scalarTarget(scalarSource.colour);
+    DrawParams params = Params(), second = Params();
+    EXPECT_TRUE(DrawTransformed(&wideSource.surface, &wideTarget, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 1), &params));
+    UseWideRoutines = false;
+    EXPECT_TRUE(DrawTransformed(&scalarSource.surface, &scalarTarget, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 1), &second));
+    UseWideRoutines = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(PixelAt(*wideSource.colour, x, y), PixelAt(*scalarSource.colour, x, y))
+                << x << ", " << y;
 }
 
 // A surface drawn scaled onto itself with its alpha image: the target rows
