@@ -76,6 +76,31 @@ struct RecordedDraw {
     bool scaled = false;
     std::uint16_t state = 0;
     RasterBounds bounds;
+
+    // The call's own fields, kept.
+    void Keep(const DrawCall& call)
+    {
+        area = call.area;
+        px = call.px;
+        py = call.py;
+        needs = call.needs;
+        mirrorX = call.mirrorX;
+        mirrorY = call.mirrorY;
+    }
+    // The call again, from its own fields and its shared state.
+    DrawCall Call(const RecordedState& shared) const
+    {
+        DrawCall call;
+        call.params = const_cast<DrawParams*>(&shared.params);
+        call.source = shared.source;
+        call.area = area;
+        call.px = px;
+        call.py = py;
+        call.needs = needs;
+        call.mirrorX = mirrorX;
+        call.mirrorY = mirrorY;
+        return call;
+    }
 };
 
 // The calls of one recording, in order. Filled under RasterLock by the

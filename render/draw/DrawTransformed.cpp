@@ -1051,12 +1051,7 @@ void DrawRecorder::Add(const DrawCall& call, bool scaled)
         states_[state].colourMask = SamplerWork.colourMask;
     }
     RecordedDraw& draw = draws_[drawCount_++];
-    draw.area = call.area;
-    draw.px = call.px;
-    draw.py = call.py;
-    draw.needs = call.needs;
-    draw.mirrorX = call.mirrorX;
-    draw.mirrorY = call.mirrorY;
+    draw.Keep(call);
     draw.scaled = scaled;
     draw.state = std::uint16_t(state);
     draw.bounds = RasterState.bounds;
@@ -1075,15 +1070,7 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
     for (int i = 0; i < count; ++i) {
         const RecordedDraw& draw = draws[i];
         const RecordedState& state = states[draw.state];
-        DrawCall call;
-        call.params = const_cast<DrawParams*>(&state.params);
-        call.source = state.source;
-        call.area = draw.area;
-        call.px = draw.px;
-        call.py = draw.py;
-        call.needs = draw.needs;
-        call.mirrorX = draw.mirrorX;
-        call.mirrorY = draw.mirrorY;
+        DrawCall call = draw.Call(state);
         // The paths change only the call's own fields, which PreparePiece
         // sets again: the shared state stays in place from one call to the
         // next, as it does across the pieces of a batch.
