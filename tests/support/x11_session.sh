@@ -34,20 +34,36 @@ export SDL_AUDIODRIVER=dummy
 # In sanitizer builds, leaks of the system libraries are not the program's.
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# Starts Xvfb on a free display of the given size and exports DISPLAY.
+# Starts Xvfb on a free display of the given size and exports DISPLAY once
+# the server answers a client. Two servers starting at the same moment on a
+# machine without /tmp/.X11-unix can race for it and one of them refuses
+# clients, so a server that does not answer is replaced, up to three times.
 start_xvfb() {  # width height
     screen_width=$1
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
+    command -v xdpyinfo >/dev/null 2>&1 || { echo "SKIP: xdpyinfo is not installed"; exit 77; }
+    for _ in 1 2 3; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        for _ in $(seq 100); do
+            [ -s "$work/display" ] && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n1 "$work/display")"
+            for _ in $(seq 50); do
+                xdpyinfo >/dev/null 2>&1 && return 0
+                kill -0 "$xvfb_pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
     done
-    if [ ! -s "$work/display" ]; then
-        echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n1 "$work/display")"
+    echo "FAIL: Xvfb did not start or answer: $(cat "$work/xvfb.log")"
+    exit 1
 }
 
 # Waits for the program started as $program_pid to show a window titled
