@@ -472,6 +472,115 @@ VELMORA_AVX2 void MaskRows8(RasterWorkingSet& state, int32_t rows, std::ptrdiff_
     s.directSourceAlpha = alpha;
 }
 
+// AVX-512: sixteen pixels a step, for unmirrored direct rows onto a
+// target without a coverage image (glyphs drawn into a window's frame).
+// Each 16-bit lane takes the eight-pixel step's arithmetic; a glyph row is
+// usually one step, whose loads and stores are masked to the row's pixels.
+#define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+struct MaskConstants16 {
+    __m512i tint, tintLow, tintHigh, colourMask;
+    __m256i weight;
+    VELMORA_AVX512 explicit MaskConstants16(const SamplerState& s)
+        : tint(_mm512_set1_epi32(int(s.tint)))
+        , tintLow(_mm512_unpacklo_epi8(tint, _mm512_setzero_si512()))
+        , tintHigh(_mm512_unpackhi_epi8(tint, _mm512_setzero_si512()))
+        , colourMask(_mm512_set1_epi32(int(SamplerWork.colourMask)))
+        , weight(_mm256_set1_epi16(short(s.weight)))
+    {
+    }
+};
+
+// BlendTint8 for sixteen pixels. In each 128-bit lane q the low unpacked
+// half holds pixels 4q and 4q + 1, the high half pixels 4q + 2 and 4q + 3;
+// every word of a pixel takes its doubled weight.
+VELMORA_AVX512 VELMORA_STEP __m512i BlendTint16(const MaskConstants16& k, __m512i d,
+                                                __m256i weight, __m256i keepAll)
+{
+    const __m512i spreadLow =
+        _mm512_set_epi16(13, 13, 13, 13, 12, 12, 12, 12, 9, 9, 9, 9, 8, 8, 8, 8, 5, 5, 5, 5, 4, 4,
+                         4, 4, 1, 1, 1, 1, 0, 0, 0, 0);
+    const __m512i spreadHigh =
+        _mm512_set_epi16(15, 15, 15, 15, 14, 14, 14, 14, 11, 11, 11, 11, 10, 10, 10, 10, 7, 7, 7, 7,
+                         6, 6, 6, 6, 3, 3, 3, 3, 2, 2, 2, 2);
+    const __m512i twice = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_slli_epi16(weight, 1));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i dLow = _mm512_unpacklo_epi8(d, zero), dHigh = _mm512_unpackhi_epi8(d, zero);
+    const __m512i low = _mm512_add_epi16(
+        dLow, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintLow, dLow), 7),
+                                 _mm512_permutexvar_epi16(spreadLow, twice)));
+    const __m512i high = _mm512_add_epi16(
+        dHigh, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintHigh, dHigh), 7),
+                                  _mm512_permutexvar_epi16(spreadHigh, twice)));
+    const __m512i keep = _mm512_or_si512(_mm512_maskz_cvtepi16_epi32(0xFFFF, keepAll), k.colourMask);
+    return _mm512_and_si512(_mm512_packus_epi16(low, high), keep);
+}
+
+// The n (1 to 16) pixels from target + i under the alphas from alpha + i.
+template <bool Opaque>
+VELMORA_AVX512 VELMORA_STEP void MaskRun16(const MaskConstants16& k, const uint8_t* alpha,
+                                           uint32_t* target, int32_t i, int32_t n)
+{
+    const __mmask16 lanes = n == 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
+    const __m128i bytes = _mm_maskz_loadu_epi8(lanes, alpha + i);
+    const __mmask16 empty = _mm_testn_epi8_mask(bytes, bytes);
+    if (empty == 0xFFFF)
+        return;
+    // A full alpha at full opacity writes the packed tint whole, as the
+    // blend does at weight 256.
+    if (Opaque && _mm_cmpeq_epi8_mask(bytes, _mm_set1_epi8(-1)) == lanes) {
+        _mm512_mask_storeu_epi32(target + i, lanes, k.tint);
+        return;
+    }
+    __m256i b = _mm256_cvtepu8_epi16(bytes);
+    if constexpr (!Opaque)
+        b = _mm256_srli_epi16(_mm256_mullo_epi16(b, k.weight), 8);
+    const __m256i full = _mm256_cmpeq_epi16(b, _mm256_set1_epi16(255));
+    const __m256i keepAll = _mm256_or_si256(full, _mm256_cmpeq_epi16(b, _mm256_setzero_si256()));
+    const __m256i weight = _mm256_sub_epi16(b, full);
+    const __m512i d = _mm512_maskz_loadu_epi32(lanes, target + i);
+    _mm512_mask_storeu_epi32(target + i, lanes, BlendTint16(k, d, weight, keepAll));
+}
+
+template <bool Opaque>
+VELMORA_AVX512 VELMORA_STEP void MaskRowBody16(const MaskConstants16& k, const uint8_t* alpha,
+                                               uint32_t* target, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        MaskRun16<Opaque>(k, alpha, target, i, 16);
+    if (i < count)
+        MaskRun16<Opaque>(k, alpha, target, i, count - i);
+}
+
+template <bool Opaque> VELMORA_AVX512 void MaskRow16(RasterWorkingSet& state)
+{
+    const SamplerState& s = state.sampler;
+    const MaskConstants16 k(s);
+    MaskRowBody16<Opaque>(k, s.directSourceAlpha, s.targetRow, s.count);
+}
+
+template <bool Opaque>
+VELMORA_AVX512 void MaskRows16(RasterWorkingSet& state, int32_t rows, std::ptrdiff_t targetStep,
+                               std::ptrdiff_t coverageStep, std::ptrdiff_t sourceStep,
+                               std::ptrdiff_t sourceAlphaStep)
+{
+    SamplerState& s = state.sampler;
+    const MaskConstants16 k(s);
+    const int32_t count = s.count;
+    uint32_t* target = s.targetRow;
+    const uint8_t* alpha = s.directSourceAlpha;
+    for (int32_t j = 0; j < rows; ++j) {
+        MaskRowBody16<Opaque>(k, alpha, target, count);
+        target += targetStep;
+        alpha += sourceAlphaStep;
+    }
+    s.targetRow = target;
+    s.targetAlphaRow += coverageStep * rows;
+    s.directSource += sourceStep * rows;
+    s.directSourceAlpha = alpha;
+}
+
 template <class Mask, bool Opaque> RowRoutine PickMaskRow(bool targetAlpha, bool avx2)
 {
     if (avx2)
@@ -500,6 +609,8 @@ constexpr RowsForm DirectRowsForms[] = {
     VELMORA_ROWS(false, false, false), VELMORA_ROWS(false, true, false),
     VELMORA_ROWS(true, false, true),   VELMORA_ROWS(true, true, true),
     VELMORA_ROWS(true, false, false),  VELMORA_ROWS(true, true, false),
+    RowsForm{MaskRow16<true>, MaskRows16<true>},
+    RowsForm{MaskRow16<false>, MaskRows16<false>},
 };
 #undef VELMORA_ROWS
 
@@ -524,6 +635,8 @@ RowRoutine ChooseWideMaskRoutine(const RoutineNeeds& needs)
     const int32_t weight = RasterState.sampler.weight;
     switch (needs.path) {
     case DrawPath::Direct:
+        if (avx2 && UseAvx512Routines && !needs.mirrorX && !needs.targetAlpha)
+            return weight == 256 ? MaskRow16<true> : MaskRow16<false>;
         return needs.mirrorX ? PickMaskRow<DirectMask<true>>(needs.targetAlpha, avx2, weight)
                              : PickMaskRow<DirectMask<false>>(needs.targetAlpha, avx2, weight);
     case DrawPath::Scaled: return PickMaskRow<ScaledMask>(needs.targetAlpha, avx2, weight);

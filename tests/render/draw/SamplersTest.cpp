@@ -304,7 +304,7 @@ TEST(Samplers, WideRoutinesMatchTheScalarOnes)
 }
 
 // The tinted forms for a source with an alpha image (glyph pages): the
-// AVX2, SSE2 and scalar routines give the same pixels and the same target
+// AVX-512, AVX2, SSE2 and scalar routines give the same pixels and the same target
 // coverage for random masks with opaque and empty runs, random tints and
 // opacities, with and without a coverage image, over rows of every length
 // up to past two steps. The wide forms must also be the ones chosen
@@ -334,12 +334,14 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
         {0.4f, 1.3f, 1, true, false, PixelFormats::Argb8888},
         {1.5f, 1, 0, true, false, PixelFormats::Argb8888}, // weight 384: scalar only
     };
-    const bool hasAvx2 = UseAvx2Routines;
+    const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
     std::uint32_t seed = 2024;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     std::vector<int> widths;
     for (int width = 1; width <= 17; ++width)
         widths.push_back(width);
+    widths.push_back(32);
+    widths.push_back(33);
     widths.push_back(37);
     for (const Case& c : cases)
         for (int width : widths) {
@@ -364,13 +366,13 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
                                  : a > 205 ? 255
                                            : a);
                 }
-            TestTarget avx2(41, 9, c.coverage, c.format), sse2(41, 9, c.coverage, c.format),
-                scalar(41, 9, c.coverage, c.format);
+            TestTarget avx512(41, 9, c.coverage, c.format), avx2(41, 9, c.coverage, c.format),
+                sse2(41, 9, c.coverage, c.format), scalar(41, 9, c.coverage, c.format);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 41; ++x) {
                     const std::uint32_t v = next(), a = next() >> 24;
                     const std::uint32_t cover = a < 60 ? 0 : a > 190 ? 255 : a;
-                    for (TestTarget* t : {&avx2, &sse2, &scalar}) {
+                    for (TestTarget* t : {&avx512, &avx2, &sse2, &scalar}) {
                         SetPixel(t->Colour(), x, y, v);
                         if (c.coverage) {
                             SetPixel(t->Coverage(), x, y, cover);
@@ -384,9 +386,12 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
             params.tintEnabled = 1;
             params.tintColour = C_Color(float(next() >> 24) / 255, float(next() >> 24) / 255,
                                         float(next() >> 24) / 255, 1.0f);
-            DrawParams second = params, third = params;
+            DrawParams first = params, second = params, third = params;
             // Starting left of the target clips the span's first columns.
             const float x = width > 6 ? -2.4f : 1.6f;
+            EXPECT_TRUE(Draw(source, avx512, first, x, 1.2f));
+            const RowRoutine avx512Routine = RasterState.sampler.rowRoutine;
+            UseAvx512Routines = false;
             EXPECT_TRUE(Draw(source, avx2, params, x, 1.2f));
             const RowRoutine avx2Routine = RasterState.sampler.rowRoutine;
             UseAvx2Routines = false;
@@ -397,11 +402,14 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
             const RowRoutine scalarRoutine = RasterState.sampler.rowRoutine;
             UseWideRoutines = true;
             UseAvx2Routines = hasAvx2;
+            UseAvx512Routines = hasAvx512;
+            ExpectPixels(avx512, [&](int px, int py) { return scalar.At(px, py); });
             ExpectPixels(avx2, [&](int px, int py) { return scalar.At(px, py); });
             ExpectPixels(sse2, [&](int px, int py) { return scalar.At(px, py); });
             for (int py = 0; c.coverage && py < 9; ++py)
                 for (int px = 0; px < 41; ++px) {
                     const std::uint32_t want = PixelAt(scalar.Coverage(), px, py);
+                    ASSERT_EQ(PixelAt(avx512.Coverage(), px, py), want) << px << ", " << py;
                     ASSERT_EQ(PixelAt(avx2.Coverage(), px, py), want) << px << ", " << py;
                     ASSERT_EQ(PixelAt(sse2.Coverage(), px, py), want) << px << ", " << py;
                 }
@@ -409,6 +417,11 @@ TEST(Samplers, WideMaskRoutinesMatchTheScalarOnes)
             EXPECT_EQ(sse2Routine != scalarRoutine, wide);
             if (hasAvx2) {
                 EXPECT_EQ(avx2Routine != sse2Routine, wide);
+            }
+            // Sixteen pixels a step for unmirrored direct rows without coverage.
+            if (hasAvx512) {
+                EXPECT_EQ(avx512Routine != avx2Routine,
+                          wide && c.scale == 1 && c.mirrorX == 0 && !c.coverage);
             }
         }
 }
