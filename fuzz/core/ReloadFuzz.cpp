@@ -19,10 +19,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The GUI classes load over their fields: a stored field the data does not
-// reach keeps the value it had (a widget's reset leaves its stored fields
-// alone), so for them only the rule for bytes of another class applies.
-bool LoadsOverItsFields(ClassId id) { return id >= 101 && id <= 112; }
+// Some classes load over their fields: a stored field the data does not
+// reach keeps the value it had, so for them only the rule for bytes of
+// another class applies. The GUI classes (a widget's reset leaves its
+// stored fields alone), the font type and the bitmap glyph (a payload of
+// another version is accepted with nothing read and nothing reset).
+bool LoadsOverItsFields(ClassId id)
+{
+    return (id >= 101 && id <= 112) || id == ClassIds::FontType || id == ClassIds::BitmapGlyph;
+}
 
 bool LoadBytes(C_Object& object, const std::uint8_t* data, std::size_t size)
 {
@@ -42,8 +47,9 @@ Bytes Input(const Bytes& first, const Bytes& second)
 
 } // namespace
 
-// Every seed over itself, over a truncation of itself, over the next seed
-// and after an empty first part.
+// Every seed over itself, over a truncation of itself, over the next seed,
+// and over a payload of its class in another version (which loads with
+// nothing read).
 std::vector<Bytes> TargetSeeds()
 {
     const std::vector<Bytes> objects = EveryClassSeeds();
@@ -53,6 +59,8 @@ std::vector<Bytes> TargetSeeds()
         seeds.push_back(Input(object, object));
         seeds.push_back(Input(Bytes(object.begin(), object.begin() + object.size() / 2), object));
         seeds.push_back(Input(object, objects[(i + 1) % objects.size()]));
+        if (object.size() >= 2)
+            seeds.push_back(Input(object, Bytes{object[0], object[1], 0, 0}));
     }
     return seeds;
 }
