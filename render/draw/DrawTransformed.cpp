@@ -491,7 +491,10 @@ void ChooseRoutine(DrawCall& call)
     n.sourceAlpha = call.source.alpha != nullptr;
     n.targetAlpha = RasterState.target.alphaImage != nullptr;
     n.blend = s.translucent || n.sourceAlpha || n.targetAlpha;
-    n.adjust = s.brightnessEnabled || s.contrastEnabled;
+    // From the record, as PrepareShared set the two flags just before: read
+    // from the working set, the pair of bytes it has just stored one by one
+    // would be loaded as one word, which waits for both stores to complete.
+    n.adjust = p.brightnessEnabled == 1 || p.contrastEnabled == 1;
     n.bilinear = s.filter && (scaled || rotated);
     n.full = n.adjust || n.bilinear;
     n.key = s.keyEnabled;
