@@ -1060,6 +1060,22 @@ void DrawRecorder::Add(const DrawCall& call, bool scaled)
     draw.bounds = RasterState.bounds;
 }
 
+namespace {
+
+// The working set copied in two halves: each is moved with plain vector
+// loads and stores, where one copy of the whole would start a string move,
+// which is slow to start at this size and runs once per replayed image.
+void CopySamplerState(SamplerState& to, const SamplerState& from)
+{
+    constexpr std::size_t Half = sizeof(SamplerState) / 2;
+    auto* target = reinterpret_cast<std::byte*>(&to);
+    const auto* source = reinterpret_cast<const std::byte*>(&from);
+    std::memcpy(target, source, Half);
+    std::memcpy(target + Half, source + Half, sizeof(SamplerState) - Half);
+}
+
+} // namespace
+
 void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int count,
                  const RecordedState* states)
 {
@@ -1078,7 +1094,7 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
         // sets again: the shared state stays in place from one call to the
         // next, as it does across the pieces of a batch.
         if (draw.state != current) {
-            std::memcpy(&s, &state.sampler, sizeof s);
+            CopySamplerState(s, state.sampler);
             SamplerWork.colourMask = state.colourMask;
             current = draw.state;
         }
