@@ -1,8 +1,10 @@
 #include "core/Collection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
@@ -24,13 +26,32 @@ std::uint32_t GrownCapacity(std::uint32_t capacity)
     return std::min(capacity * 2, C_Collection::MaxEntries);
 }
 
+// How the last class looked at is named: the collections searched by name
+// (fonts, images) hold entries of one class, and telling whether a class is
+// a resource or a string takes a walk of its bases that costs more than
+// comparing the names. A class has one C_Object base, so the type alone
+// decides. The type record's address and the answer share one word (the
+// record is aligned), read and written whole by any thread.
+enum NameKind : std::uintptr_t { NamedAsResource = 1, NamedAsString = 2, Unnamed = 3 };
+std::atomic<std::uintptr_t> LastNamedClass{0};
+
 const char* NameOf(C_Object* object)
 {
-    if (auto* resource = dynamic_cast<C_Resource*>(object))
-        return resource->name;
-    if (auto* string = dynamic_cast<C_String*>(object))
-        return string->text;
-    return nullptr;
+    const auto type = reinterpret_cast<std::uintptr_t>(&typeid(*object));
+    static_assert(alignof(std::type_info) >= 4);
+    std::uintptr_t last = LastNamedClass.load(std::memory_order_relaxed);
+    if ((last & ~std::uintptr_t(3)) != type) {
+        const std::uintptr_t kind = dynamic_cast<C_Resource*>(object) != nullptr ? NamedAsResource
+            : dynamic_cast<C_String*>(object) != nullptr                        ? NamedAsString
+                                                                                : Unnamed;
+        last = type | kind;
+        LastNamedClass.store(last, std::memory_order_relaxed);
+    }
+    switch (last & 3) {
+    case NamedAsResource: return static_cast<C_Resource*>(object)->name;
+    case NamedAsString: return static_cast<C_String*>(object)->text;
+    default: return nullptr;
+    }
 }
 
 } // namespace

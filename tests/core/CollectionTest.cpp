@@ -81,6 +81,30 @@ TEST(Collection, IndexOfNameMatchesExactlyAndSkipsUnnamed)
     EXPECT_EQ(C_Collection().IndexOfName("name"), -1);
 }
 
+// Each entry's name is read as its class has it, whatever class the entry
+// looked at before was: a class derived from the resource, a plain object,
+// a string and a resource, each looked up after the others.
+TEST(Collection, IndexOfNameReadsEachClassAsItsOwn)
+{
+    struct DerivedResource : C_Resource {};
+    C_Collection c;
+    C_Object plain;
+    DerivedResource derived;
+    derived.SetName("derived");
+    C_String text("text");
+    C_Resource resource;
+    resource.SetName("resource");
+    for (C_Object* entry : {static_cast<C_Object*>(&plain), static_cast<C_Object*>(&derived),
+                            static_cast<C_Object*>(&text), static_cast<C_Object*>(&resource)})
+        c.Insert(c.count, entry);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(c.IndexOfName("resource"), 3);
+        EXPECT_EQ(c.IndexOfName("text"), 2);
+        EXPECT_EQ(c.IndexOfName("derived"), 1);
+        EXPECT_EQ(c.IndexOfName("plain"), -1);
+    }
+}
+
 TEST(Collection, OneStringIsStoredByteForByte)
 {
     std::unique_ptr<C_Collection> c(Strings({"abc"}));
