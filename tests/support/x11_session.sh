@@ -10,7 +10,7 @@ fail() {
 
 # Exit 77 (skipped) when a tool the checks use is missing.
 require_x_tools() {
-    for tool in Xvfb xdotool xwininfo xwd convert od timeout "$@"; do
+    for tool in Xvfb xdpyinfo xdotool xwininfo xwd convert od timeout "$@"; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIP: $tool is not installed"
             exit 77
@@ -40,7 +40,6 @@ export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN
 # clients, so a server that does not answer is replaced, up to three times.
 start_xvfb() {  # width height
     screen_width=$1
-    command -v xdpyinfo >/dev/null 2>&1 || { echo "SKIP: xdpyinfo is not installed"; exit 77; }
     for _ in 1 2 3; do
         rm -f "$work/display"
         Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
