@@ -298,6 +298,8 @@ private:
     float lastCellWidth = 0;
     bool runOpen = false;
     float runLeft = 0;
+    // The line being placed lies above the box: no selection or caret fill.
+    bool lineAbove = false;
     // Kept-line bookkeeping.
     int64_t lastEnd = 0;
     float lastOffset = 0;
@@ -554,9 +556,12 @@ void TextBlock::MatchHit(int64_t i, float xd, float y, float w, float testX, flo
 
 // A selection run opens at the selection start (or at a line's first
 // character while open) and is filled at the selection end or the line's
-// last character.
+// last character. A line above the box fills nothing: its run was tracked
+// by SkipSelection.
 void TextBlock::TrackSelection(const Line& line, int64_t i, float xd, float y, float w)
 {
+    if (lineAbove)
+        return;
     const TextLayout& layout = *in.layout;
     if (i == layout.selectionStart || (runOpen && i == line.first)) {
         runOpen = true;
@@ -571,13 +576,14 @@ void TextBlock::TrackSelection(const Line& line, int64_t i, float xd, float y, f
         runOpen = false;
 }
 
-// A line above the box runs only its last character; a selection that
-// starts or ends among the others still opens or closes its run, so that
-// the lines below show it.
+// A line above the box runs only its last character, laid out at the
+// line's start, and shows no selection: the run's left edge on it was never
+// found. A selection that starts or ends on it still opens or closes its
+// run, so that the lines below show it.
 void TextBlock::SkipSelection(const Line& line)
 {
     const TextLayout& layout = *in.layout;
-    for (int64_t i = line.first; i < line.last; ++i) {
+    for (int64_t i = line.first; i <= line.last; ++i) {
         if (i == layout.selectionStart)
             runOpen = true;
         if (runOpen && i == layout.selectionEnd)
@@ -638,7 +644,10 @@ void TextBlock::PlaceCaret(float x, float y)
     layout.caretX = x;
     layout.caretTop = y;
     layout.caretBottom = y + LH;
-    if (!in.layoutOnly)
+    // On a line above the box the caret stands at the line's start, not
+    // where its character is: it is reported, so that the owner scrolls it
+    // into view, but not drawn.
+    if (!in.layoutOnly && !lineAbove)
         Fill(x, y - LH * CaretAbove, x + 1, y + LH / CaretBelow, CaretColour);
 }
 
@@ -747,6 +756,7 @@ void TextBlock::PlaceLine(const Line& line, float t)
 {
     // A line above the box runs only its last character.
     const bool above = !in.wrapY && t < B.y1 - LH;
+    lineAbove = above;
     const int64_t from = above ? line.last : line.first;
     float startX = x0;
     if (format.align == TextAlign::Right)

@@ -856,6 +856,82 @@ TEST_F(TextPixelTest, ASelectionRunContinuesOnEveryLineItReaches)
     EXPECT_EQ(PixelsOf(RedPixel), BoxPixels(0, 40, 6, 44));
 }
 
+// One rectangle as the target's fill handler saw it: 'S' for the selection
+// colour, 'C' for the caret's black.
+struct LoggedFill {
+    char kind;
+    float x1, y1, x2, y2;
+    bool operator==(const LoggedFill&) const = default;
+};
+
+std::vector<LoggedFill> fillLog;
+
+bool LogFill(const C_Rect& rect, const C_Color& colour, const C_Rect*, const C_Rect*, std::uint8_t,
+             float, std::uint32_t)
+{
+    fillLog.push_back({colour.red == 1 ? 'S' : 'C', rect.x1, rect.y1, rect.x2, rect.y2});
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const LoggedFill& f)
+{
+    return out << f.kind << "[" << f.x1 << ", " << f.y1 << ", " << f.x2 << ", " << f.y2 << "]";
+}
+
+struct AboveBoxCase {
+    const char* name;
+    std::int32_t selectionStart, selectionEnd, caretIndex;
+    float boxLeft;
+    float lineOffset;
+    std::vector<LoggedFill> fills;
+};
+
+// "abc def" wrapped at 30 in a box from y 40, the pen 24 above it: line 1
+// ("abc ", top 16) lies above the box (16 < 40 - 16), line 2 ("def", top
+// 32) does not. Only line 1's last character is laid out, at the line's
+// start: it hands the fill no selection and no caret, whatever the clip
+// hides, while a selection that starts on it still opens line 2's run.
+// A run covers the row from top - 16 / 7 to top + 16 / 1.2.
+TEST_F(TextLogTest, ALineAboveTheBoxFillsNoSelectionOrCaret)
+{
+    auto run = [](float left, float right, float top) {
+        return LoggedFill{'S', left, top - 16 / 7.0f, right, top + 16 / 1.2f};
+    };
+    const AboveBoxCase cases[] = {
+        {"a selection from b to e", 1, 5, -1, 0, 0, {run(0, 6, 32)}},
+        {"a selection from c with no end", 2, -1, -1, 0, 0, {run(0, 12, 32)}},
+        {"the box right of the target's left edge", 2, -1, -1, 50, 0, {run(50, 62, 32)}},
+        {"the box past the target's left edge", 2, -1, -1, -20, 0, {run(-20, -8, 32)}},
+        {"a line offset that brings line 1 into the box", 1, 5, -1, 0, 20, {run(0, 6, 52)}},
+        {"the caret on line 1's last character", -1, -1, 3, 0, 20, {}},
+    };
+    target.surface->fillHandler = &LogFill;
+    for (const AboveBoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillLog.clear();
+        TextLayout layout = FreshLayout();
+        layout.selectionStart = c.selectionStart;
+        layout.selectionEnd = c.selectionEnd;
+        layout.caretIndex = c.caretIndex;
+        TextCall call;
+        call.text = "abc def";
+        call.box = AbsoluteRect(c.boxLeft, 40, c.boxLeft + 30, 100);
+        call.position = C_Vector2D(0, -24);
+        call.format.align = TextAlign::Left;
+        call.format.lineOffset = c.lineOffset;
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(fillLog, c.fills);
+        if (c.caretIndex >= 0) {
+            // The caret is still placed (at the line's start), so the
+            // owner is asked to scroll it into the box.
+            EXPECT_EQ(layout.caretX, c.boxLeft);
+            EXPECT_EQ(layout.scrollAdjustment.y, 16);
+        }
+    }
+    target.surface->fillHandler = nullptr;
+}
+
 // Glyphs drawn in runs give the pixels of one blit a glyph: over a page
 // whose coverage runs through 0, 255 and values between, at scales 1 and
 // above and below it, translucent, clipped, with selection and caret fills
