@@ -39,10 +39,14 @@ std::int32_t OffsetFrom(std::int32_t coordinate, float edge)
     return std::int32_t(std::clamp<std::int64_t>(offset, INT32_MIN, INT32_MAX));
 }
 
-// A held button repeats its click this long after the press, and then
-// every RepeatPeriod: the press time is set back by RepeatDelay - RepeatPeriod.
+// A held button repeats its click once more than RepeatDelay has passed
+// since the press, and then every 0.05 s: each repeat sets the press time
+// back to RepeatSetBack before now. The set-back is the constant itself,
+// not RepeatDelay - 0.05 worked out in doubles, which comes out a little
+// larger and makes repeats on a steady clock drift a tick early now and
+// then.
 constexpr double RepeatDelay = 0.4;
-constexpr double RepeatPeriod = 0.05;
+constexpr double RepeatSetBack = 0.35;
 
 // The limits of a widget without a parent API.
 constexpr float NoLimit = 65535.0f;
@@ -434,7 +438,7 @@ void C_Desktop::OnTimer(std::int32_t x, std::int32_t y)
     captured->state = WidgetStates::Pressed;
     const double now = GetTimeSeconds();
     if (now - pressTime > RepeatDelay) {
-        pressTime = now - (RepeatDelay - RepeatPeriod);
+        pressTime = now - RepeatSetBack;
         NotifyClick(captured);
     }
 }

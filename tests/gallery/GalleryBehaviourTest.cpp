@@ -63,10 +63,11 @@ TEST_F(GalleryBehaviour, HoldingTheRepeatingButtonCountsEveryRepeat)
 {
     RunScene("held", [] {
         const GalleryWidgets& w = Gallery.widgets;
-        // The press, then a repeat after 0.4 s and every 0.05 s after
-        // that, each at the first 60 Hz pass past its time.
-        EXPECT_EQ(w.repeats, 11);
-        EXPECT_EQ(Caption(w.repeatLabel), "Repeats: 11");
+        // The press on pass 2, then a repeat after 0.4 s and every 0.05 s
+        // after that, each at the first 60 Hz pass past its time: passes
+        // 27, 31, 35 ... 59.
+        EXPECT_EQ(w.repeats, 10);
+        EXPECT_EQ(Caption(w.repeatLabel), "Repeats: 10");
         EXPECT_EQ(w.repeatButton->state, WidgetStates::Pressed);
         EXPECT_EQ(w.clicks, 0);
     });

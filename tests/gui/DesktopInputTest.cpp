@@ -4,6 +4,7 @@
 
 #include "DesktopTestSupport.h"
 #include "gui/Form.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -88,6 +89,56 @@ TEST_F(DesktopInput, AHeldButtonRepeatsAfterFourTenthsThenEveryTwentieth)
     Release(30, 20);
     Tick(1000);
     EXPECT_EQ(clicks, 4);
+}
+
+// On the capture tool's scripted clock (a pass is 100000 ticks of a
+// counter running at 60 x 100000 a second, with one timer tick a pass) a
+// button pressed on pass 0 clicks then, on pass 25 (0.4167 s after the
+// press), and then on every fourth pass: three passes after a repeat the
+// press time, set back by 0.35 s, lies exactly 0.4 s back, which is not
+// more than the delay, so no repeat drifts to the third pass.
+TEST_F(DesktopInput, AHeldButtonRepeatsOnFixedPassesOfA60HertzClock)
+{
+    constexpr std::int64_t TicksPerPass = 100000;
+    constexpr int Passes = 75;
+    // The counter stays chosen for this test only; the others read the
+    // millisecond clock, as before any InitTimer.
+    struct CounterClock {
+        MemoryBackend& backend;
+        explicit CounterClock(MemoryBackend& b)
+            : backend(b)
+        {
+            backend.SetCounterFrequency(60 * TicksPerPass);
+            backend.SetCounter(0);
+            InitTimer();
+        }
+        ~CounterClock()
+        {
+            backend.SetCounterAvailable(false);
+            InitTimer();
+            backend.SetCounterAvailable(true);
+        }
+    } clock(*backend);
+    auto buttonTemplate = LoadTemplate<C_Widget>("widgets/button.wgt");
+    AddClone(Page(), *buttonTemplate, Place(10, 10, 80, 30, 0x00, 0x33));
+    desktop->hooks.onClick = CountClick;
+    clicks = 0;
+    desktop->OpenPage();
+    Frame();
+    Move(30, 20);
+    Press(30, 20);
+    std::vector<int> clickPasses;
+    if (clicks == 1)
+        clickPasses.push_back(0);
+    for (int pass = 1; pass < Passes; ++pass) {
+        backend->AdvanceTicks(TicksPerPass);
+        const int before = clicks;
+        PumpMessage();
+        if (clicks != before)
+            clickPasses.push_back(pass);
+    }
+    EXPECT_EQ(clickPasses,
+              (std::vector<int>{0, 25, 29, 33, 37, 41, 45, 49, 53, 57, 61, 65, 69, 73}));
 }
 
 class DesktopDrag : public DesktopFixture {
