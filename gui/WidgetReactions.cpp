@@ -44,22 +44,20 @@ bool IsContentArea(const C_Widget* widget)
         widget->part == WidgetParts::ContentArea;
 }
 
-// The first text layer of the widget's first decal: the layer that holds
-// a text box's text, caret and scroll position.
+// The first text layer of the widget's first decal (slot 0, as the text
+// commands take it): the layer that holds a text box's text, caret and
+// scroll position. An empty slot 0 means no text, whatever the other
+// slots hold.
 C_Layer_Text* TextLayerOf(C_Widget* area)
 {
     if (area == nullptr)
         return nullptr;
-    for (C_Decal* decal : area->decals) {
-        if (decal == nullptr)
-            continue;
-        if (decal->layers == nullptr)
-            return nullptr;
-        for (std::uint32_t i = 0; i < decal->layers->count; ++i)
-            if (auto* text = dynamic_cast<C_Layer_Text*>(decal->layers->At(i)))
-                return text;
+    const C_Decal* decal = area->decals[0];
+    if (decal == nullptr || decal->layers == nullptr)
         return nullptr;
-    }
+    for (std::uint32_t i = 0; i < decal->layers->count; ++i)
+        if (auto* text = dynamic_cast<C_Layer_Text*>(decal->layers->At(i)))
+            return text;
     return nullptr;
 }
 

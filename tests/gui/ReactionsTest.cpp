@@ -393,6 +393,29 @@ TEST_F(TextBoxUpdateTest, AWideTextShowsTheHorizontalBarAndClampsTheOrigin)
     EXPECT_EQ(across->rect.x2, -16);
 }
 
+// The text layer is looked for in decal 0 only: with that slot empty and
+// the layer in slot 1 the update has no text to follow, and neither the
+// bars, the area nor the layer change; nor does a bar's value scroll it.
+TEST_F(TextBoxUpdateTest, OnlyTheFirstDecalHoldsTheText)
+{
+    area->decals[1] = area->decals[0];
+    area->decals[0] = nullptr;
+    text->layout.measuredSize = C_Size(300, 50);
+    text->origin = C_Vector2D(-500, -40);
+    UpdateWidget(nullptr, &box);
+    EXPECT_EQ(across->maximum, 300);
+    EXPECT_EQ(across->value, 0);
+    EXPECT_EQ(down->maximum, 300);
+    EXPECT_EQ(area->rect.x2, 0);
+    EXPECT_EQ(area->rect.y2, 0);
+    EXPECT_EQ(text->origin.x, -500);
+    EXPECT_EQ(text->origin.y, -40);
+
+    across->value = 20;
+    ValueToScroll(&box, across);
+    EXPECT_EQ(text->origin.x, -500);
+}
+
 TEST_F(TextBoxUpdateTest, TheDesktopsMeasureHookRunsFirstOnTheTextArea)
 {
     static C_Widget* measured = nullptr;
