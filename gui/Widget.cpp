@@ -400,16 +400,16 @@ void C_Widget::LinkChildren()
 
 void C_Widget::SetCaption(const char* text)
 {
-    const char* value = text != nullptr ? text : "";
-    caption.Assign(value);
+    // Assigning no text changes nothing, here and in the carrier parts.
+    caption.Assign(text);
     if (type == WidgetTypes::Form) {
         for (std::uint16_t page : {WidgetParts::NormalPage, WidgetParts::MinimisedPage,
                                    WidgetParts::MaximisedPage, WidgetParts::CollapsedPage})
             if (C_Widget* carrier = FindChild(WidgetTypes::Plain, page))
-                carrier->caption.Assign(value);
+                carrier->caption.Assign(text);
     } else if (type == WidgetTypes::TextBox) {
         if (C_Widget* carrier = FindChild(WidgetTypes::Plain, WidgetParts::TextArea))
-            carrier->caption.Assign(value);
+            carrier->caption.Assign(text);
     }
 }
 

@@ -73,6 +73,7 @@ public:
     // Gives every child in the subtree its parent, siblings and index.
     void LinkChildren();
     // Sets the caption, and for forms and text boxes their carrier parts'.
+    // No text leaves every caption as it was.
     void SetCaption(const char* text);
 
     // Serialised, in stored order but for limits and contentRect, which

@@ -451,7 +451,7 @@ TEST(WidgetTree, AddChildRoutesToTheContentOfPagedWidgetsAndScrollSpaces)
     EXPECT_EQ(NamesOf(bare), (std::vector<std::string>{"e"}));
 }
 
-TEST(WidgetTree, SetCaptionReachesTheCarrierParts)
+TEST(WidgetTree, SetCaptionReachesTheCarrierPartsAndNoTextChangesNone)
 {
     C_Widget form;
     form.type = 2;
@@ -478,6 +478,17 @@ TEST(WidgetTree, SetCaptionReachesTheCarrierParts)
     C_Widget* child = Append(&plain, NewWidget(0, 4));
     plain.SetCaption("only mine");
     EXPECT_STREQ(child->caption.c_str(), "");
+
+    // No text assigns nothing: every caption stays as it was.
+    form.SetCaption(nullptr);
+    box.SetCaption(nullptr);
+    plain.SetCaption(nullptr);
+    EXPECT_STREQ(form.caption.c_str(), "Title");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(pages[i]->caption.c_str(), "Title") << i;
+    EXPECT_STREQ(box.caption.c_str(), "typed");
+    EXPECT_STREQ(area->caption.c_str(), "typed");
+    EXPECT_STREQ(plain.caption.c_str(), "only mine");
 }
 
 TEST(WidgetTree, ActivateOpensOnceAndSubclassesThatNeverOpen)
