@@ -123,8 +123,6 @@ void CreateImagesAndSurfaces()
 
 std::int32_t ReadOptions()
 {
-    if (hooks.forcedPrecision >= 0)
-        return hooks.forcedPrecision;
     return ReadPrecision(Demo.desktop != nullptr ? Demo.desktop->page : nullptr, Demo.precision);
 }
 
@@ -220,6 +218,8 @@ bool BuildGui()
     }
     Demo.desktop->CreatePage();
     AddOptionButtons(Demo.desktop->page, templates[OptionTemplate].get());
+    if (hooks.startPrecision >= 0)
+        SelectPrecision(Demo.desktop->page, hooks.startPrecision);
     DeleteTemplates(templates);
     return true;
 }

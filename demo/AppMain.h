@@ -33,8 +33,11 @@ struct FrameLoopHooks {
     std::function<double(int pass)> elapsedTime;
     // Called after the pass has rendered and presented its frame.
     std::function<void(int pass)> afterFrame;
-    // A precision to use on every pass instead of the option buttons', or -1.
-    std::int32_t forcedPrecision = -1;
+    // The precision (a Precisions value) whose option button is selected at
+    // start-up in place of "Low Velmora", as a click on it would select it,
+    // or -1. The option buttons then choose the precision of every pass as
+    // a user's clicks do, so a frame always shows the option it draws.
+    std::int32_t startPrecision = -1;
 };
 
 // Installs hooks for the next AppMain; none restores the defaults.

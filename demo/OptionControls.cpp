@@ -1,5 +1,6 @@
 #include "demo/OptionControls.h"
 
+#include "core/Collection.h"
 #include "core/Rect.h"
 #include "core/String.h"
 #include "demo/DemoState.h"
@@ -77,4 +78,21 @@ std::int32_t ReadPrecision(C_Widget* page, std::int32_t current)
     if (IsSelected(page, OptionNames::High))
         precision = Precisions::High;
     return precision;
+}
+
+void SelectPrecision(C_Widget* page, std::int32_t precision)
+{
+    if (page == nullptr || (precision != Precisions::Low && precision != Precisions::High))
+        return;
+    const char* name = precision == Precisions::High ? OptionNames::High : OptionNames::Low;
+    C_Widget* chosen = page->FindByName(name, 0, WidgetTypes::Option, 1);
+    if (chosen == nullptr || chosen->selected == 1)
+        return;
+    page->LinkChildren();
+    if (C_Collection* group = chosen->siblings)
+        for (std::uint32_t i = 0; i < group->count; ++i)
+            if (auto* sibling = dynamic_cast<C_Widget*>(group->At(i));
+                sibling != nullptr && sibling->type == WidgetTypes::Option)
+                sibling->selected = 0;
+    chosen->selected = 1;
 }

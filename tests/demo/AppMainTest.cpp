@@ -142,27 +142,49 @@ TEST_F(DemoRun, PrintsAPeakPastTwoGibibytesUnsigned)
         << printed;
 }
 
-TEST_F(DemoRun, HighPrecisionRebuildsWithSixteenBitHeights)
+// "Low Velmora", the first option: x 37 to 237, y 555 to 591.
+constexpr std::int32_t LowVelmoraX = 137;
+constexpr std::int32_t LowVelmoraY = 573;
+
+// A tool's start precision selects its option at start-up, as a click on
+// it would: the first frame draws 16-bit heights with "High Velmora"
+// selected and "Low Velmora" not, and a click on "Low Velmora" later goes
+// back to 8 bits as it does for a user.
+TEST_F(DemoRun, AStartPrecisionSelectsItsOptionAndClicksStillChoose)
 {
     std::vector<PixelFormat> heightFormats;
     std::vector<void*> heightBuffers;
+    std::uint8_t lowAtStart = 1, highAtStart = 0;
     FrameLoopHooks hooks;
-    hooks.forcedPrecision = Precisions::High;
+    hooks.startPrecision = Precisions::High;
     hooks.afterFrame = [&](int pass) {
         heightFormats.push_back(Demo.heightImage->format);
         heightBuffers.push_back(Demo.heightImage->pixels);
-        if (pass == 2)
-            backend->InjectClose(DemoWindow());
+        C_Widget* page = Demo.desktop->page;
+        WindowHandle window = DemoWindow();
+        if (pass == 0) {
+            lowAtStart = page->FindByName("Option1", 0, WidgetTypes::Option, 1)->selected;
+            highAtStart = page->FindByName("Option2", 0, WidgetTypes::Option, 1)->selected;
+        }
+        if (pass == 3) { // handled on passes 4, 5 and 6
+            backend->InjectMouseMove(window, LowVelmoraX, LowVelmoraY);
+            backend->InjectButton(window, 1, true, LowVelmoraX, LowVelmoraY);
+            backend->InjectButton(window, 1, false, LowVelmoraX, LowVelmoraY);
+        }
+        if (pass == 8)
+            backend->InjectClose(window);
     };
     Run(hooks);
     EXPECT_EQ(exitCode, 1);
-    // Pass 3 handles the close request; the pump after it reads the quit.
-    ASSERT_EQ(heightFormats.size(), 4u);
-    for (PixelFormat format : heightFormats)
-        EXPECT_EQ(format, PixelFormats::Grey16);
-    // Rebuilt on the first pass only: later passes keep the same buffer.
-    EXPECT_EQ(heightBuffers[1], heightBuffers[0]);
-    EXPECT_EQ(heightBuffers[3], heightBuffers[0]);
+    EXPECT_EQ(lowAtStart, 0);
+    EXPECT_EQ(highAtStart, 1);
+    // Pass 9 handles the close request; the pump after it reads the quit.
+    ASSERT_EQ(heightFormats.size(), 10u);
+    for (std::size_t pass = 0; pass < heightFormats.size(); ++pass)
+        EXPECT_EQ(heightFormats[pass], pass < 6 ? PixelFormats::Grey16 : PixelFormats::Grey8)
+            << pass;
+    // Built once on the first pass: the passes up to the release keep its buffer.
+    EXPECT_EQ(heightBuffers[5], heightBuffers[0]);
 }
 
 TEST_F(DemoRun, PresentsTheBumpOverTheBackground)

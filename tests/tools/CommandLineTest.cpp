@@ -236,6 +236,27 @@ TEST(CommandLine, CaptureFramesFollowTheScriptAndItsOrderWithinAPass)
     EXPECT_FALSE(SamePicture(ReadPicture(folder / "reversed/frame-6.png"), clicked));
 }
 
+// --precision high selects "High Velmora" at start-up as the README's click
+// on it does: with the mouse left over it, as the click leaves it, the
+// frame is the clicked one, the option drawn selected; a later click on
+// "Low Velmora" still chooses 8 bits, as it does after the click.
+TEST(CommandLine, CapturePrecisionSelectsTheOptionItDraws)
+{
+    ScratchFolder folder("precision");
+    const ProgramRun clicked =
+        RunProgram(Capture, {"--frames", "7", "--click", "1=374,573", "--click", "7=137,573",
+                             "--at", "6=1.5", "--at", "12=1.5", "--out", folder / "clicked"});
+    ASSERT_EQ(clicked.exit, 0) << clicked.output;
+    const ProgramRun started =
+        RunProgram(Capture, {"--precision", "high", "--move", "1=374,573", "--click", "7=137,573",
+                             "--at", "6=1.5", "--at", "12=1.5", "--out", folder / "started"});
+    ASSERT_EQ(started.exit, 0) << started.output;
+    for (const std::string frame : {"frame-6.png", "frame-12.png"})
+        EXPECT_TRUE(SamePicture(ReadPicture(folder / ("started/" + frame).c_str()),
+                                ReadPicture(folder / ("clicked/" + frame).c_str())))
+            << frame;
+}
+
 // The README's gallery click on the second option against the scene that
 // scripts the same click; --out makes the folders it names.
 TEST(CommandLine, GalleryFramesOfACommandLineMatchTheSceneOfTheSameScript)

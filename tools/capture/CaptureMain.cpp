@@ -11,7 +11,9 @@
 // other passes step at 60 Hz. The input options (InputScript) queue mouse
 // and keyboard input before a pass takes its message; the loop handles one
 // message a pass, as the real window does. A pass named by --at or an
-// input option past --frames lengthens the run to that pass.
+// input option past --frames lengthens the run to that pass. --precision
+// selects the option button of that precision at start-up, as a click
+// would, and the buttons choose from then on as they do for a user.
 // Every pass lasts exactly 1/60 s on the scripted clock, so the rate
 // read-out of every pass after the first shows "Fps: 60.000000".
 // After the last pass Escape is pressed and released, which ends the demo
@@ -105,7 +107,9 @@ void AddOptions(CLI::App& app, CaptureOptions& options)
                        return TakeCapture(value, options, problem);
                    });
     AddValueOption(app, "--precision", "low|high",
-                   "the height-map precision of every pass, instead of the option buttons'",
+                   "the height-map precision to start with: its option button (\"Low Velmora\" "
+                   "or \"High Velmora\") is selected at start-up as a click on it would, so "
+                   "the frames show the option they draw; clicks then change it as usual",
                    [&](const std::string& value, std::string& problem) {
                        return TakePrecision(value, options, problem);
                    });
@@ -167,7 +171,7 @@ int main(int argc, char** argv)
 
     bool failed = false;
     FrameLoopHooks hooks;
-    hooks.forcedPrecision = options.precision;
+    hooks.startPrecision = options.precision;
     hooks.beforePass = [&](int pass) {
         if (Demo.mainWindow != nullptr)
             options.input.Deliver(backend, Demo.mainWindow->platform.window, pass);
