@@ -17,10 +17,9 @@
 #include "text/Font.h"
 #include "text/FontType.h"
 #include "text/Glyph.h"
+#include "text/GlyphDelivery.h"
 #include "text/TextFormat.h"
 #include "text/TextLayout.h"
-
-bool BatchGlyphs = true;
 
 namespace {
 
@@ -195,6 +194,7 @@ struct BlockInput {
     bool wrapX = false;
     bool wrapY = false;
     bool layoutOnly = false;
+    bool batchGlyphs = true;
 };
 
 class TextBlock {
@@ -677,7 +677,7 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     // A rectangle relative to the page's top-left corner (both anchors 0)
     // resolves to its corners plus 0, as the blit resolves it.
     const bool relative = rect.anchor1 == 0 && rect.anchor2 == 0;
-    if (hook == nullptr && BatchGlyphs && page->drawHandler == nullptr && params.angle == 0 &&
+    if (hook == nullptr && in.batchGlyphs && page->drawHandler == nullptr && params.angle == 0 &&
         params.mirrorX == 0 && params.mirrorY == 0 && params.wrapX == 0 && params.wrapY == 0 &&
         (rect.IsResolved() || relative)) {
         if (run.page != page)
@@ -935,6 +935,18 @@ bool DrawTextBlock(const C_Rect& box, const C_String* text, C_Font* font, C_Font
                    std::uint8_t wrapY, const C_Color& selectionColour, std::uint8_t layoutOnly,
                    TextLayout* layout, const C_Rect* viewport, const C_Rect* clip)
 {
+    return DrawTextBlockWith(GlyphDelivery::Batched, box, text, font, type, format, target, colour,
+                             position, blockAnchor, wrapX, wrapY, selectionColour, layoutOnly,
+                             layout, viewport, clip);
+}
+
+bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String* text,
+                       C_Font* font, C_FontType* type, C_TextFormat* format, C_Surface* target,
+                       const C_Color& colour, const C_Vector2D& position,
+                       std::uint8_t blockAnchor, std::uint8_t wrapX, std::uint8_t wrapY,
+                       const C_Color& selectionColour, std::uint8_t layoutOnly,
+                       TextLayout* layout, const C_Rect* viewport, const C_Rect* clip)
+{
     if (font == nullptr || font->codeIndex == nullptr || text == nullptr || text->text == nullptr ||
         type == nullptr || target == nullptr)
         return false;
@@ -951,6 +963,7 @@ bool DrawTextBlock(const C_Rect& box, const C_String* text, C_Font* font, C_Font
     in.wrapX = wrapX != 0;
     in.wrapY = wrapY != 0;
     in.layoutOnly = layoutOnly != 0;
+    in.batchGlyphs = delivery == GlyphDelivery::Batched;
 
     // The variant, its scale and the line height.
     const C_Glyph* reference = font->FindGlyph(ReferenceCode(in));

@@ -19,11 +19,6 @@ class C_TextFormat;
 class C_Vector2D;
 struct TextLayout;
 
-// Set by default: consecutive glyphs of a page are drawn as one batch of
-// pieces, with the pixels of one blit a glyph. Cleared, each glyph is
-// blitted on its own (tests compare the two).
-extern bool BatchGlyphs;
-
 // False, with nothing drawn, when there is no font, no code index, no text
 // buffer, no font type or no target, when the reference character has no
 // glyph or variants, or when no variant matches the type's style code and

@@ -25,6 +25,7 @@
 #include "text/Font.h"
 #include "text/FontType.h"
 #include "text/Glyph.h"
+#include "text/GlyphDelivery.h"
 #include "text/TextFormat.h"
 #include "text/TextLayout.h"
 
@@ -181,6 +182,15 @@ struct TextCall {
         C_String string(text.c_str());
         return DrawTextBlock(box, &string, &font.font, &type, &format, target, colour, position,
                              blockAnchor, wrapX, wrapY, Red, layoutOnly, layout, viewport, clip);
+    }
+    // The same call through the internal entry, with every glyph blitted
+    // on its own.
+    bool RunOneBlitEach(TestFont& font, C_Surface* target)
+    {
+        C_String string(text.c_str());
+        return DrawTextBlockWith(GlyphDelivery::OneBlitEach, box, &string, &font.font, &type,
+                                 &format, target, colour, position, blockAnchor, wrapX, wrapY, Red,
+                                 layoutOnly, layout, viewport, clip);
     }
 };
 
@@ -972,7 +982,6 @@ TEST_F(TextPixelTest, BatchedGlyphsGiveThePixelsOfOneBlitAGlyph)
         SCOPED_TRACE(c.name);
         std::vector<std::uint32_t> drawn[2];
         for (int batched = 0; batched < 2; ++batched) {
-            BatchGlyphs = batched != 0;
             target.Fill(Grey);
             TextLayout layout = FreshLayout();
             TextCall call;
@@ -980,12 +989,11 @@ TEST_F(TextPixelTest, BatchedGlyphsGiveThePixelsOfOneBlitAGlyph)
             call.position = C_Vector2D(10.5f, 20.25f);
             call.text = "abc defi W.* xyz";
             c.set(call, layout);
-            EXPECT_TRUE(Run(call));
+            EXPECT_TRUE(batched != 0 ? Run(call) : call.RunOneBlitEach(font, target.surface));
             for (int y = 0; y < target.Colour().height; ++y)
                 for (int x = 0; x < target.Colour().width; ++x)
                     drawn[batched].push_back(target.At(x, y));
         }
-        BatchGlyphs = true;
         EXPECT_EQ(drawn[1], drawn[0]);
     }
 }
