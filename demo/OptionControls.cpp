@@ -1,6 +1,5 @@
 #include "demo/OptionControls.h"
 
-#include "core/Collection.h"
 #include "core/Rect.h"
 #include "core/String.h"
 #include "demo/DemoState.h"
@@ -84,15 +83,15 @@ void SelectPrecision(C_Widget* page, std::int32_t precision)
 {
     if (page == nullptr || (precision != Precisions::Low && precision != Precisions::High))
         return;
+    // The buttons are the page's own children, so its children are the group
+    // a click would clear; the page need not be linked yet.
     const char* name = precision == Precisions::High ? OptionNames::High : OptionNames::Low;
-    C_Widget* chosen = page->FindByName(name, 0, WidgetTypes::Option, 1);
+    C_Widget* chosen = page->FindByName(name, 0, WidgetTypes::Option, 0);
     if (chosen == nullptr || chosen->selected == 1)
         return;
-    page->LinkChildren();
-    if (C_Collection* group = chosen->siblings)
-        for (std::uint32_t i = 0; i < group->count; ++i)
-            if (auto* sibling = dynamic_cast<C_Widget*>(group->At(i));
-                sibling != nullptr && sibling->type == WidgetTypes::Option)
-                sibling->selected = 0;
+    for (std::uint32_t i = 0; i < page->ChildCount(); ++i)
+        if (C_Widget* sibling = page->ChildAt(i);
+            sibling != nullptr && sibling->type == WidgetTypes::Option)
+            sibling->selected = 0;
     chosen->selected = 1;
 }

@@ -23,9 +23,8 @@ void AddOptionButtons(C_Widget* page, C_Widget* optionTemplate);
 // "Option2" is (the second wins when both are), else `current`.
 std::int32_t ReadPrecision(C_Widget* page, std::int32_t current);
 
-// Selects the option button of the precision ("Option1" for 0, "Option2"
-// for 1) as a release over it does: the option buttons beside it are
-// cleared, and one already selected changes nothing. Links the page's
-// children first, as the next layout would. Nothing for no page, another
-// precision or a missing button.
+// Selects the page's option button of the precision ("Option1" for 0,
+// "Option2" for 1) as a release over it does: the other option buttons of
+// the page are cleared, and one already selected changes nothing. Nothing
+// for no page, another precision or a missing button.
 void SelectPrecision(C_Widget* page, std::int32_t precision);

@@ -28,7 +28,7 @@ enum class GlyphDelivery : std::uint8_t {
 // result.
 bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String* text,
                        C_Font* font, C_FontType* type, C_TextFormat* format, C_Surface* target,
-                       const C_Color& colour, const C_Vector2D& position,
-                       std::uint8_t blockAnchor, std::uint8_t wrapX, std::uint8_t wrapY,
-                       const C_Color& selectionColour, std::uint8_t layoutOnly,
-                       TextLayout* layout, const C_Rect* viewport, const C_Rect* clip);
+                       const C_Color& colour, const C_Vector2D& position, std::uint8_t blockAnchor,
+                       std::uint8_t wrapX, std::uint8_t wrapY, const C_Color& selectionColour,
+                       std::uint8_t layoutOnly, TextLayout* layout, const C_Rect* viewport,
+                       const C_Rect* clip);

@@ -244,12 +244,14 @@ TEST(CommandLine, CapturePrecisionSelectsTheOptionItDraws)
 {
     ScratchFolder folder("precision");
     const ProgramRun clicked =
-        RunProgram(Capture, {"--frames", "7", "--click", "1=374,573", "--click", "7=137,573",
-                             "--at", "6=1.5", "--at", "12=1.5", "--out", folder / "clicked"});
+        RunProgram(Capture,
+                   {"--frames", "7", "--click", "1=374,573", "--click", "7=137,573", "--at",
+                    "6=1.5", "--at", "12=1.5", "--out", folder / "clicked"});
     ASSERT_EQ(clicked.exit, 0) << clicked.output;
     const ProgramRun started =
-        RunProgram(Capture, {"--precision", "high", "--move", "1=374,573", "--click", "7=137,573",
-                             "--at", "6=1.5", "--at", "12=1.5", "--out", folder / "started"});
+        RunProgram(Capture,
+                   {"--precision", "high", "--move", "1=374,573", "--click", "7=137,573", "--at",
+                    "6=1.5", "--at", "12=1.5", "--out", folder / "started"});
     ASSERT_EQ(started.exit, 0) << started.output;
     for (const std::string frame : {"frame-6.png", "frame-12.png"})
         EXPECT_TRUE(SamePicture(ReadPicture(folder / ("started/" + frame).c_str()),
