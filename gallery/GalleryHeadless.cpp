@@ -5,6 +5,7 @@
 #include "gallery/GalleryApp.h"
 #include "gallery/GalleryState.h"
 #include "platform/Backend.h"
+#include "platform/TerminationSignals.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
@@ -114,7 +115,9 @@ bool RunHeadlessGallery(const InputScript& script, int passes, const GalleryFram
     backend.InjectFocus(Gallery.window->platform.window, true);
     GalleryLoopHooks hooks;
     hooks.beforePass = [&](int pass) {
-        if (Gallery.window != nullptr)
+        // After a termination signal no more input is queued before the
+        // quit message that ends the loop.
+        if (Gallery.window != nullptr && ReceivedTerminationSignal() == 0)
             script.Deliver(backend, Gallery.window->platform.window, pass);
     };
     hooks.afterFrame = [&](int pass) {

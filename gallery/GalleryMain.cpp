@@ -15,9 +15,14 @@
 // Headless, DIR is created when missing, and a pass named by --capture or
 // an input option past --frames lengthens the run to that pass. Numbers
 // are whole-string and range checked (StrictNumbers): N from 1 to
-// PassLimit, passes below PassLimit. Exit code 0 after the run (and after
-// --help), 1 when start-up failed or a frame could not be written, 2 for
-// bad arguments.
+// PassLimit, passes below PassLimit. Frames are written whole or not at
+// all (AtomicFile). An interrupt, SIGTERM or a hang-up ends the gallery as
+// closing its window does (headless, the frame being written is finished
+// and no scene after it runs) and says so; so does output that cannot be
+// written (StandardOutput), but quietly for a closed pipe. Exit code 0
+// after the run (and after --help), 1 when start-up failed, a frame or the
+// output could not be written or a signal ended the run, 2 for bad
+// arguments.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -28,14 +33,20 @@
 
 #include "gallery/GalleryApp.h"
 #include "gallery/GalleryHeadless.h"
+#include "platform/Backend.h"
+#include "platform/TerminationSignals.h"
+#include "platform/memory/MemoryBackend.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/InputScript.h"
 #include "tools/common/ScriptedClock.h"
+#include "tools/common/StandardOutput.h"
 #include "tools/common/StrictNumbers.h"
 
 namespace {
 
+constexpr const char* ProgramName = "velmora_gallery";
 constexpr int BadArguments = 2;
+constexpr int Failed = 1;
 
 struct MainOptions {
     bool headless = false;
@@ -127,22 +138,62 @@ bool WriteCapture(MemoryBackend& backend, C_Window* window, const std::string& p
     return written;
 }
 
-bool RunScene(const GalleryScene& scene, const std::string& directory)
+// Output that cannot be written ends the run: the quit message ends the
+// loop as a termination signal's does.
+void EndOnLostOutput(PlatformBackend& backend)
+{
+    if (StandardOutputFailed())
+        backend.PostQuitMessage(0);
+}
+
+// Says which termination signal cut the run short and how far it got.
+int ReportTermination(const std::string& progress)
+{
+    std::fprintf(stderr, "%s: ended by %s%s\n", ProgramName,
+                 TerminationSignalName(ReceivedTerminationSignal()), progress.c_str());
+    return Failed;
+}
+
+std::string PassesText(int passesRun, int passes)
+{
+    return " after " + std::to_string(passesRun) + " of " + std::to_string(passes) + " passes";
+}
+
+bool RunScene(const GalleryScene& scene, const std::string& directory, int& passesRun)
 {
     InputScript script;
     std::string problem;
     if (!SceneScript(scene, script, problem)) {
-        std::fprintf(stderr, "velmora_gallery: scene %s: %s\n", scene.name, problem.c_str());
+        std::fprintf(stderr, "%s: scene %s: %s\n", ProgramName, scene.name, problem.c_str());
         return false;
     }
     bool written = false;
     const std::string path = directory + "/" + scene.name + ".png";
     bool started = RunHeadlessGallery(script, scene.capturePass + 1,
                                       [&](int pass, MemoryBackend& backend, C_Window* window) {
+                                          passesRun = pass + 1;
                                           if (pass == scene.capturePass)
                                               written = WriteCapture(backend, window, path);
+                                          EndOnLostOutput(backend);
                                       });
     return started && written;
+}
+
+int RunScenes(const std::string& name, const std::string& directory)
+{
+    bool all = true;
+    for (const GalleryScene& scene : GalleryScenes()) {
+        if (name != "all" && name != scene.name)
+            continue;
+        int passesRun = 0;
+        all = RunScene(scene, directory, passesRun) && all;
+        if (ReceivedTerminationSignal() != 0)
+            return ReportTermination(" in scene " + std::string(scene.name) +
+                                     PassesText(passesRun, scene.capturePass + 1));
+        if (StandardOutputFailed())
+            return Failed;
+    }
+    return all ? 0 : Failed;
 }
 
 int RunHeadless(const CLI::App& app, MainOptions& options)
@@ -152,36 +203,53 @@ int RunHeadless(const CLI::App& app, MainOptions& options)
     if (error)
         return RefuseArguments(
             app, "cannot create " + options.outputDirectory + ": " + error.message(), BadArguments);
-    if (!options.scene.empty()) {
-        bool all = true;
-        for (const GalleryScene& scene : GalleryScenes())
-            if (options.scene == "all" || options.scene == scene.name)
-                all = RunScene(scene, options.outputDirectory) && all;
-        return all ? 0 : 1;
-    }
+    InstallTerminationSignals();
+    if (!options.scene.empty())
+        return RunScenes(options.scene, options.outputDirectory);
     if (options.captures.empty())
         options.captures.insert(options.frames - 1);
     int passes =
         std::max({options.frames, *options.captures.rbegin() + 1, options.input.LastPass() + 1});
     bool failed = false;
+    int passesRun = 0;
     bool started = RunHeadlessGallery(
         options.input, passes, [&](int pass, MemoryBackend& backend, C_Window* window) {
+            passesRun = pass + 1;
             if (options.captures.count(pass) &&
                 !WriteCapture(backend, window,
                               options.outputDirectory + "/frame-" + std::to_string(pass) + ".png"))
                 failed = true;
+            EndOnLostOutput(backend);
         });
-    return started && !failed ? 0 : 1;
+    if (ReceivedTerminationSignal() != 0)
+        return ReportTermination(PassesText(passesRun, passes));
+    return started && !failed ? 0 : Failed;
 }
 
-} // namespace
+// The gallery in a window, until it is closed, Escape is released or a
+// termination signal arrives.
+int RunInWindow()
+{
+    InstallTerminationSignals();
+    if (!StartGallery())
+        return Failed;
+    GalleryLoopHooks hooks;
+    hooks.afterFrame = [](int) { EndOnLostOutput(GetBackend()); };
+    RunGalleryLoop(hooks);
+    StopGallery();
+    if (ReceivedTerminationSignal() != 0)
+        return ReportTermination("");
+    return 0;
+}
 
-int main(int argc, char** argv)
+int ParseAndRun(int argc, char** argv)
 {
     MainOptions options;
     CLI::App app("The widget gallery: every widget kind of the GUI data and every drawing "
-                 "feature of the graphics API on one page, in a window or headless.",
-                 "velmora_gallery");
+                 "feature of the graphics API on one page, in a window or headless. Exit code "
+                 "0 after the run, 1 when start-up failed, a frame or the output could not be "
+                 "written or a signal ended the run, 2 for bad arguments.",
+                 ProgramName);
     AddOptions(app, options);
     int exitCode = 0;
     if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
@@ -190,9 +258,13 @@ int main(int argc, char** argv)
         return RefuseArguments(app, "the options need --headless", BadArguments);
     if (options.headless)
         return RunHeadless(app, options);
-    if (!StartGallery())
-        return 1;
-    RunGalleryLoop(GalleryLoopHooks());
-    StopGallery();
-    return 0;
+    return RunInWindow();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PrepareStandardStreams();
+    return FinishStandardOutput(ProgramName, ParseAndRun(argc, argv));
 }

@@ -12,3 +12,11 @@ void InstallTerminationSignals();
 
 // True once for every termination signal that arrived since the last call.
 bool TakeTerminationRequest();
+
+// The number of the first termination signal that arrived since the
+// handlers were installed, 0 while none did; taking the request does not
+// clear it. A program tells by it that its run was cut short.
+int ReceivedTerminationSignal();
+
+// "SIGINT", "SIGTERM" or "SIGHUP" for their numbers, "a signal" otherwise.
+const char* TerminationSignalName(int number);

@@ -79,3 +79,18 @@ TEST_F(TerminationSignals, InheritedIgnoredSignalsStayIgnored)
     EXPECT_FALSE(TakeTerminationRequest());
     EXPECT_EQ(std::signal(SIGHUP, SIG_DFL), SIG_IGN);
 }
+
+// The first signal is remembered past the quit message it became, so a
+// program can tell afterwards that its run was cut short, and by what.
+TEST_F(TerminationSignals, TheFirstSignalIsRememberedUntilTheHandlersAreInstalledAgain)
+{
+    InstallTerminationSignals();
+    EXPECT_EQ(ReceivedTerminationSignal(), 0);
+    std::raise(SIGHUP);
+    std::raise(SIGINT);
+    EXPECT_TRUE(TakeTerminationRequest());
+    EXPECT_EQ(ReceivedTerminationSignal(), SIGHUP);
+    EXPECT_STREQ(TerminationSignalName(ReceivedTerminationSignal()), "SIGHUP");
+    InstallTerminationSignals();
+    EXPECT_EQ(ReceivedTerminationSignal(), 0);
+}

@@ -1,16 +1,19 @@
 // Reading PNG files back: a written picture reads back pixel for pixel,
 // and files that are missing, cut short, not PNG at all, or declare a size
-// beyond the reader's limit fail cleanly with an empty picture.
+// beyond the reader's limit fail cleanly with an empty picture. A write
+// that fails part of the way leaves no partial file under the name.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "tools/common/PngFile.h"
 
 namespace {
@@ -94,4 +97,39 @@ TEST(PngFile, BadFilesFailWithAnEmptyPicture)
     }
     RgbPicture missing;
     EXPECT_FALSE(ReadPng(TempPath("no-such-file.png").c_str(), missing));
+}
+
+// A picture of 64 KiB of noise, written where files stop growing at 8 KiB
+// (as on a disk that fills up): the write fails saying why, and neither a
+// cut-off picture nor a temporary file is left; a picture already under
+// the name stays whole.
+TEST(PngFile, AWriteThatFailsPartWayLeavesNoPartialFile)
+{
+    const std::filesystem::path folder = TempPath("full");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    RgbPicture noise;
+    noise.width = noise.height = 128;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 128 * 128; ++i)
+        noise.pixels.push_back((state = state * 1664525u + 1013904223u) >> 8);
+    const std::string fresh = (folder / "fresh.png").string();
+    const std::string kept = (folder / "kept.png").string();
+    ASSERT_TRUE(WritePng(Sample(), kept.c_str()));
+    const std::vector<char> keptBytes = ReadBytes(kept);
+    {
+        FileSizeLimit limit(8192);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(WritePng(noise, fresh.c_str()));
+        EXPECT_FALSE(WritePng(noise, kept.c_str()));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(fresh + ": cannot be written: File too large"), std::string::npos)
+            << said;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.png"});
+    EXPECT_EQ(ReadBytes(kept), keptBytes);
+    std::filesystem::remove_all(folder);
 }

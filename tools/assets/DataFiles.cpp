@@ -2,21 +2,24 @@
 
 #include <cstdio>
 
+#include "core/Object.h"
 #include "core/Stream.h"
+#include "tools/common/AtomicFile.h"
 
 bool SaveDataFile(C_Object* object, const AssetOptions& options, const char* fileName)
 {
-    std::string path = options.outputDirectory + "/" + fileName;
-    std::string partial = path + ".partial";
-    if (!SaveObjectToFile(object, partial.c_str())) {
-        std::fprintf(stderr, "velmora_assets: cannot write %s\n", partial.c_str());
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "velmora_assets: cannot replace %s\n", path.c_str());
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    const std::string path = options.outputDirectory + "/" + fileName;
+    // Saved into memory first, then written whole through the temporary file.
+    C_Stream* stream = CreateMemoryWriter();
+    const bool saved = object->Save(stream, 0);
+    bool written = false;
+    AtomicFile file(path);
+    if (!saved)
+        std::fprintf(stderr, "velmora_assets: %s cannot be saved\n", path.c_str());
+    else if (file.Write(stream->data, stream->written) && file.Commit())
+        written = true;
+    else
+        std::fprintf(stderr, "velmora_assets: %s %s\n", path.c_str(), file.Problem().c_str());
+    ReleaseStream(stream);
+    return written;
 }

@@ -32,7 +32,8 @@ bool BuildVScrollTemplate(const AssetOptions& options);
 bool BuildTextBoxTemplate(const AssetOptions& options);
 bool BuildScrollSpaceTemplate(const AssetOptions& options);
 
-// Writes the object to a temporary file beside the target and renames it,
-// so that a failed run never leaves a partial data file that looks new.
+// Writes the object through an AtomicFile (a temporary file beside the
+// target, renamed into place once whole), so that a failed run never
+// leaves a partial data file that looks new.
 // The file name may name a folder of the output directory that exists.
 bool SaveDataFile(C_Object* object, const AssetOptions& options, const char* fileName);

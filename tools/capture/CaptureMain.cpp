@@ -21,8 +21,13 @@
 //
 // Numbers are whole-string and range checked (StrictNumbers): N from 1 to
 // PassLimit, passes below PassLimit, SECONDS finite from 0 to
-// LargestSeconds. Exit code 0 after the run (and after --help), 1 when the
-// demo failed or a frame could not be written, 2 for bad arguments.
+// LargestSeconds. Frames are written whole or not at all (AtomicFile). An
+// interrupt, SIGTERM or a hang-up ends the run as it ends the demo (the
+// frame being written is finished, the peak memory line printed) and says
+// so; so does output that cannot be written (StandardOutput), but quietly
+// for a closed pipe. Exit code 0 after the run (and after --help), 1 when
+// the demo failed, a frame or the output could not be written or a signal
+// ended the run, 2 for bad arguments.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -35,6 +40,7 @@
 #include "demo/AppMain.h"
 #include "demo/DemoState.h"
 #include "platform/Backend.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Thread.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -42,11 +48,14 @@
 #include "tools/common/CommandLine.h"
 #include "tools/common/InputScript.h"
 #include "tools/common/ScriptedClock.h"
+#include "tools/common/StandardOutput.h"
 #include "tools/common/StrictNumbers.h"
 
 namespace {
 
+constexpr const char* ProgramName = "velmora_capture";
 constexpr int BadArguments = 2;
+constexpr int Failed = 1;
 constexpr int NoPrecision = -1;
 
 struct CaptureOptions {
@@ -144,36 +153,25 @@ bool WriteFrame(MemoryBackend& backend, int pass, const std::string& directory)
     return written;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Runs the demo with the options' passes, captures and input; the exit
+// code of the run.
+int RunCapture(CaptureOptions& options)
 {
-    CaptureOptions options;
-    CLI::App app("Runs the demo's start-up and frame loop on the in-memory backend with a "
-                 "scripted clock (every pass 1/60 s) and writes chosen frames as PNG files. "
-                 "After the last pass Escape is pressed and released.",
-                 "velmora_capture");
-    AddOptions(app, options);
-    int exitCode = 0;
-    if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
-        return exitCode;
-    LengthenToNamedPasses(options);
-    std::error_code error;
-    std::filesystem::create_directories(options.outputDirectory, error);
-    if (error)
-        return RefuseArguments(
-            app, "cannot create " + options.outputDirectory + ": " + error.message(), BadArguments);
-
     auto owned = std::make_unique<MemoryBackend>();
     MemoryBackend& backend = *owned;
     InstallBackend(std::move(owned));
     ScriptedClock clock(backend);
+    InstallTerminationSignals();
 
     bool failed = false;
+    // Set when the output is lost: the quit message then ends the loop, as
+    // a termination signal's does, and no more input is queued before it.
+    bool ending = false;
+    int passesRun = 0;
     FrameLoopHooks hooks;
     hooks.startPrecision = options.precision;
     hooks.beforePass = [&](int pass) {
-        if (Demo.mainWindow != nullptr)
+        if (Demo.mainWindow != nullptr && !ending && ReceivedTerminationSignal() == 0)
             options.input.Deliver(backend, Demo.mainWindow->platform.window, pass);
     };
     hooks.elapsedTime = [&](int pass) {
@@ -182,8 +180,13 @@ int main(int argc, char** argv)
     };
     hooks.afterFrame = [&](int pass) {
         clock.EndPass();
+        passesRun = pass + 1;
         if (options.captures.count(pass) && !WriteFrame(backend, pass, options.outputDirectory))
             failed = true;
+        if (!ending && StandardOutputFailed()) {
+            ending = true;
+            backend.PostQuitMessage(0);
+        }
         if (pass + 1 == options.frames)
             backend.InjectKeyStroke(VirtualKeys::Escape);
     };
@@ -195,7 +198,40 @@ int main(int argc, char** argv)
     ClearThreadTable();
     SetFrameLoopHooks(nullptr);
     std::printf("\n");
-    if (result != 1)
-        return 1;
-    return failed ? 1 : 0;
+    if (const int signal = ReceivedTerminationSignal()) {
+        std::fprintf(stderr, "%s: ended by %s after %d of %d passes\n", ProgramName,
+                     TerminationSignalName(signal), passesRun, options.frames);
+        return Failed;
+    }
+    return result != 1 || failed ? Failed : 0;
+}
+
+int ParseAndRun(int argc, char** argv)
+{
+    CaptureOptions options;
+    CLI::App app("Runs the demo's start-up and frame loop on the in-memory backend with a "
+                 "scripted clock (every pass 1/60 s) and writes chosen frames as PNG files. "
+                 "After the last pass Escape is pressed and released. Exit code 0 after the "
+                 "run, 1 when the demo failed, a frame or the output could not be written or "
+                 "a signal ended the run, 2 for bad arguments.",
+                 ProgramName);
+    AddOptions(app, options);
+    int exitCode = 0;
+    if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
+        return exitCode;
+    LengthenToNamedPasses(options);
+    std::error_code error;
+    std::filesystem::create_directories(options.outputDirectory, error);
+    if (error)
+        return RefuseArguments(
+            app, "cannot create " + options.outputDirectory + ": " + error.message(), BadArguments);
+    return RunCapture(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PrepareStandardStreams();
+    return FinishStandardOutput(ProgramName, ParseAndRun(argc, argv));
 }

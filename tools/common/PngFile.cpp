@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/Image.h"
 #include "image/PixelFormat.h"
+#include "tools/common/AtomicFile.h"
 
 namespace {
 
@@ -38,6 +40,65 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, const Pixe
     }
 }
 
+// Where libpng's bytes go, and why encoding stopped when it was not a
+// failed write (AtomicFile says why for those).
+struct PngOutput {
+    AtomicFile* file = nullptr;
+    std::string message;
+};
+
+void WriteBytes(png_structp png, png_bytep bytes, png_size_t length)
+{
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (!output->file->Write(bytes, length))
+        png_error(png, "write error");
+}
+
+// The file is flushed once, when it is committed.
+void FlushBytes(png_structp) { }
+
+// libpng's errors end the encoding (it must not return); the message is
+// printed with the file's name instead of on its own.
+[[noreturn]] void StopOnError(png_structp png, png_const_charp message)
+{
+    auto* output = static_cast<PngOutput*>(png_get_error_ptr(png));
+    if (output->message.empty())
+        output->message = message;
+    png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) { }
+
+// Encodes the image into the output as an 8-bit RGB PNG; false when
+// libpng or a write failed. The output lives in the caller's frame, so
+// that what the callbacks record survives the jump out of libpng.
+bool EncodePng(const C_Image& image, const PixelFormatInfo& info, PngOutput& output)
+{
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, StopOnError, IgnoreWarning);
+    png_infop pngInfo = png ? png_create_info_struct(png) : nullptr;
+    std::vector<std::uint8_t> row(std::size_t(image.width) * 3);
+    bool encoded = false;
+    if (pngInfo != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &output, WriteBytes, FlushBytes);
+        png_set_IHDR(png, pngInfo, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, pngInfo);
+        for (int y = 0; y < image.height; ++y) {
+            int stored = image.bottomUp ? image.height - 1 - y : y;
+            ConvertRow(image.pixels + std::ptrdiff_t(stored) * image.pitch, row.data(), image.width,
+                       info);
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        encoded = true;
+    }
+    if (pngInfo == nullptr && output.message.empty())
+        output.message = "libpng cannot start";
+    png_destroy_write_struct(&png, pngInfo ? &pngInfo : nullptr);
+    return encoded;
+}
+
 } // namespace
 
 bool WritePng(const C_Image& image, const char* path)
@@ -49,34 +110,26 @@ bool WritePng(const C_Image& image, const char* path)
         std::fprintf(stderr, "%s: the image has no pixels in a format PNG can take\n", path);
         return false;
     }
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "%s: cannot be written\n", path);
+    AtomicFile file(path);
+    if (!file.IsOpen()) {
+        std::fprintf(stderr, "%s: %s\n", path, file.Problem().c_str());
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop pngInfo = png ? png_create_info_struct(png) : nullptr;
-    std::vector<std::uint8_t> row(std::size_t(image.width) * 3);
-    bool written = false;
-    if (pngInfo != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, pngInfo, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, pngInfo);
-        for (int y = 0; y < image.height; ++y) {
-            int stored = image.bottomUp ? image.height - 1 - y : y;
-            ConvertRow(image.pixels + std::ptrdiff_t(stored) * image.pitch, row.data(), image.width,
-                       info);
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        written = true;
+    PngOutput output;
+    output.file = &file;
+    if (!EncodePng(image, info, output)) {
+        file.Discard();
+        if (!file.Problem().empty())
+            std::fprintf(stderr, "%s: %s\n", path, file.Problem().c_str());
+        else
+            std::fprintf(stderr, "%s: writing the PNG failed: %s\n", path, output.message.c_str());
+        return false;
     }
-    png_destroy_write_struct(&png, pngInfo ? &pngInfo : nullptr);
-    written = std::fclose(file) == 0 && written;
-    if (!written)
-        std::fprintf(stderr, "%s: writing the PNG failed\n", path);
-    return written;
+    if (!file.Commit()) {
+        std::fprintf(stderr, "%s: %s\n", path, file.Problem().c_str());
+        return false;
+    }
+    return true;
 }
 
 bool ReadPng(const char* path, RgbPicture& picture)

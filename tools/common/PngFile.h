@@ -23,8 +23,10 @@ inline constexpr std::int64_t MaxPngPixels = std::int64_t(1) << 24;
 
 // Writes an image of an unsigned 8- to 32-bit format (channels scaled to
 // 8 bits, single-channel formats as grey) as an 8-bit RGB PNG; honours
-// bottomUp. False, with a message on stderr, when the format does not fit
-// or the file cannot be written.
+// bottomUp. The file shows under its name only once it is whole
+// (AtomicFile): a failed write leaves nothing new there. False, with a
+// message on stderr that names the file and the reason, when the format
+// does not fit or the file cannot be written.
 bool WritePng(const C_Image& image, const char* path);
 
 // Reads any PNG file as 8-bit RGB (alpha dropped, palettes and grey
@@ -33,5 +35,6 @@ bool WritePng(const C_Image& image, const char* path);
 // then empty.
 bool ReadPng(const char* path, RgbPicture& picture);
 
-// Writes a picture as an 8-bit RGB PNG; false (with a message) on failure.
+// Writes a picture as an 8-bit RGB PNG, as the image WritePng does; false
+// (with a message) on failure.
 bool WritePng(const RgbPicture& picture, const char* path);

@@ -5,28 +5,44 @@
 //   velmora_inspect --help
 //
 // Exit code 0 when the file reads whole (and after --help), 1 for bad
-// arguments or a file that cannot be read, 2 for a malformed file (the
-// last line says where and why).
+// arguments, a file that cannot be read or a tree that cannot be written
+// to standard output (StandardOutput: said on standard error, but not for
+// a closed pipe), 2 for a malformed file (the last line says where and
+// why).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
 
 #include "tools/common/CommandLine.h"
+#include "tools/common/StandardOutput.h"
 #include "tools/inspect/Inspector.h"
 
-int main(int argc, char** argv)
+namespace {
+
+constexpr const char* ProgramName = "velmora_inspect";
+
+int ParseAndInspect(int argc, char** argv)
 {
     CLI::App app("Prints an object file (fonts.pak, guigfx.pak, a widget template, any file of "
                  "the object stream format) as an indented tree: every object with its class "
                  "name, class id and byte offset, every field with its value. Exit code 0 when "
-                 "the file reads whole, 1 for bad arguments or a file that cannot be read, 2 "
-                 "for a malformed file (the last line says where and why).",
-                 "velmora_inspect");
+                 "the file reads whole, 1 for bad arguments, a file that cannot be read or a "
+                 "tree that cannot be written, 2 for a malformed file (the last line says "
+                 "where and why).",
+                 ProgramName);
     std::string path;
     app.add_option("FILE", path, "the object file to print")->required();
     int exitCode = 0;
     if (!ParseCommandLine(app, argc, argv, InspectExit::Usage, exitCode))
         return exitCode;
     return InspectFile(path.c_str(), stdout, stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PrepareStandardStreams();
+    return FinishStandardOutput(ProgramName, ParseAndInspect(argc, argv));
 }
