@@ -1,10 +1,13 @@
 #include "core/Stream.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/ClassRegistry.h"
 #include "core/ErrorState.h"
@@ -180,8 +183,7 @@ bool LoadObjectFromFile(C_Object* object, const char* path)
 {
     auto* stream = new C_Stream();
     stream->mode = StreamFileRead;
-    stream->file = std::fopen(path, "rb");
-    if (stream->file == nullptr) {
+    if (OpenFileForReading(path, &stream->file) != FileOpening::Opened) {
         ReleaseStream(stream);
         return false;
     }
@@ -211,6 +213,41 @@ bool SaveObjectToFile(C_Object* object, const char* path)
     saved = std::fflush(stream->file) == 0 && !std::ferror(stream->file) && saved;
     ReleaseStream(stream);
     return saved;
+}
+
+FileOpening OpenFileForReading(const char* path, std::FILE** file)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return FileOpening::Failed;
+    auto closeKeepingErrno = [descriptor] {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+    };
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0) {
+        closeKeepingErrno();
+        return FileOpening::Failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return FileOpening::NotRegular;
+    }
+    // Reads of a regular file never wait; the flag goes all the same, so
+    // that the stream reads as one opened plainly.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        closeKeepingErrno();
+        return FileOpening::Failed;
+    }
+    std::FILE* opened = ::fdopen(descriptor, "rb");
+    if (opened == nullptr) {
+        closeKeepingErrno();
+        return FileOpening::Failed;
+    }
+    *file = opened;
+    return FileOpening::Opened;
 }
 
 std::uint64_t StreamBytesLeft(C_Stream* stream)

@@ -75,10 +75,23 @@ std::uint32_t WriteElements(C_Stream* stream, const void* source, std::uint32_t 
 // where it was; none when the id has no factory.
 C_Object* CreateObjectFromStream(C_Stream* stream);
 void ReleaseStream(C_Stream* stream);
-// Opens the file, runs the object's Load and closes it again.
+// Opens the file, runs the object's Load and closes it again. A path that
+// names no regular file (a FIFO, a device, a folder) counts as a file that
+// cannot be opened (OpenFileForReading).
 bool LoadObjectFromFile(C_Object* object, const char* path);
 // Saves an object into a new file; false when the file cannot be written.
 bool SaveObjectToFile(C_Object* object, const char* path);
+
+enum class FileOpening : std::uint8_t {
+    Opened,
+    Failed, // the open failed; errno says why
+    NotRegular, // the path names a FIFO, a device, a folder or a socket
+};
+// Opens a file for reading without ever waiting in the open (a FIFO
+// without a writer blocks a plain open for good) and takes only a regular
+// file, whose size is known and whose reads end: anything else is closed
+// again and refused. `*file` is set only when the result is Opened.
+FileOpening OpenFileForReading(const char* path, std::FILE** file);
 
 // Bytes a reading stream can still deliver: 0 for a writer or no stream.
 std::uint64_t StreamBytesLeft(C_Stream* stream);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Collection.h"
@@ -188,6 +190,28 @@ TEST_F(FileStream, MissingFileLeavesTheObjectAlone)
     C_String string("kept");
     EXPECT_FALSE(LoadObjectFromFile(&string, (path.string() + ".missing").c_str()));
     EXPECT_STREQ(string.c_str(), "kept");
+}
+
+// Only a regular file is loaded: a FIFO without a writer would hold a plain
+// open for good, a device never ends, a folder has no bytes. Each is a file
+// that cannot be opened, and the object is left alone.
+TEST_F(FileStream, WhatIsNoRegularFileIsNotOpened)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const char* other : {path.c_str(), "/dev/zero", "/"}) {
+        SCOPED_TRACE(other);
+        C_String string("kept");
+        EXPECT_FALSE(LoadObjectFromFile(&string, other));
+        EXPECT_STREQ(string.c_str(), "kept");
+        std::FILE* file = nullptr;
+        EXPECT_EQ(OpenFileForReading(other, &file), FileOpening::NotRegular);
+        EXPECT_EQ(file, nullptr);
+    }
+    std::FILE* file = nullptr;
+    errno = 0;
+    EXPECT_EQ(OpenFileForReading((path.string() + ".missing").c_str(), &file),
+              FileOpening::Failed);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 // Through a file the budget follows the file's size, and a container that

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,6 +252,19 @@ TEST_F(DemoRun, StartsWithoutFontsAndSaysSo)
     FrameLoopHooks hooks;
     hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
     UseDataFiles({"fonts.pak"});
+    std::string printed = Run(hooks);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(printed.find("\nThe file < fonts.pak > cannot be opened"), std::string::npos);
+}
+
+// A fonts.pak that is a FIFO without a writer is no file to load: start-up
+// reports it as it reports a missing one, instead of waiting for a writer.
+TEST_F(DemoRun, StartsWithoutFontsWhenFontsPakIsNoRegularFile)
+{
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
+    UseDataFiles({"fonts.pak"});
+    ASSERT_EQ(::mkfifo("fonts.pak", 0600), 0);
     std::string printed = Run(hooks);
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(printed.find("\nThe file < fonts.pak > cannot be opened"), std::string::npos);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/Array.h"
@@ -439,11 +441,15 @@ struct ProgramRun {
     std::string output;
 };
 
-// Runs the inspector program itself; its error stream is dropped.
-ProgramRun RunInspector(const std::string& arguments)
+// Runs the inspector program itself, after `before` (shell commands, such
+// as a limit on its memory); its error stream is dropped, or kept after its
+// output with `keepErrors`.
+ProgramRun RunInspector(const std::string& arguments, const std::string& before = "",
+                        bool keepErrors = false)
 {
     ProgramRun run;
-    std::string command = std::string(VELMORA_INSPECT_PROGRAM) + " " + arguments + " 2>/dev/null";
+    std::string command = before + std::string(VELMORA_INSPECT_PROGRAM) + " " + arguments +
+        (keepErrors ? " 2>&1" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -454,6 +460,56 @@ ProgramRun RunInspector(const std::string& arguments)
     int status = pclose(pipe);
     run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Bytes this process has taken in through read calls so far.
+std::uint64_t BytesReadSoFar()
+{
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    unsigned long long read = 0;
+    if (io != nullptr) {
+        if (std::fscanf(io, "rchar: %llu", &read) != 1)
+            read = 0;
+        std::fclose(io);
+    }
+    return read;
+}
+
+// What InspectFile printed on its two streams, with its exit code.
+struct FileInspection {
+    int exit = -1;
+    std::string tree;
+    std::string errors;
+};
+
+FileInspection InspectPath(const std::string& path)
+{
+    FileInspection inspection;
+    char* tree = nullptr;
+    char* errors = nullptr;
+    std::size_t treeSize = 0;
+    std::size_t errorsSize = 0;
+    std::FILE* out = open_memstream(&tree, &treeSize);
+    std::FILE* err = open_memstream(&errors, &errorsSize);
+    inspection.exit = InspectFile(path.c_str(), out, err);
+    std::fclose(out);
+    std::fclose(err);
+    inspection.tree.assign(tree, treeSize);
+    inspection.errors.assign(errors, errorsSize);
+    std::free(tree);
+    std::free(errors);
+    return inspection;
+}
+
+// A file of `size` bytes that takes no room on the disk.
+std::string SparseFile(const std::string& name, std::uint64_t size)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool made = file != nullptr && ::ftruncate(::fileno(file), off_t(size)) == 0;
+    if (file != nullptr)
+        std::fclose(file);
+    return made ? path : "";
 }
 
 } // namespace
@@ -787,4 +843,53 @@ TEST(InspectorProgram, ExitCodes)
     EXPECT_EQ(LastLine(malformed.output),
               "error at offset 103: expected rows of C_Image, 3 x 4 bytes, found only 7 bytes");
     std::remove(path.c_str());
+}
+
+// Only a regular file is read, and one too large for an object stream is
+// refused before a byte of it is read: a device never ends, a FIFO without
+// a writer would hold the open for good, a folder has no bytes.
+TEST(InspectorProgram, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    const std::string fifo = ::testing::TempDir() + "inspector_fifo_" + std::to_string(::getpid());
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = SparseFile("inspector_large.pak", (1ull << 32) + 1);
+    ASSERT_FALSE(large.empty());
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "cannot open /dev/zero: not a regular file"},
+        {fifo, "cannot open " + fifo + ": not a regular file"},
+        {"/", "cannot open /: not a regular file"},
+        {large, large + " is larger than an object stream can be (4 GiB)"},
+    };
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.path);
+        const std::uint64_t before = BytesReadSoFar();
+        FileInspection inspection = InspectPath(refused.path);
+        EXPECT_LT(BytesReadSoFar() - before, 1u << 16);
+        EXPECT_EQ(inspection.exit, InspectExit::Usage);
+        EXPECT_EQ(inspection.errors, "velmora_inspect: " + refused.message + "\n");
+        EXPECT_EQ(inspection.tree, "");
+    }
+    std::remove(fifo.c_str());
+    std::remove(large.c_str());
+}
+
+// A file whose bytes do not fit in the memory the program may take is
+// reported, not an abort. The sanitizer build cannot run under such a limit.
+TEST(InspectorProgram, ReportsAFileTooLargeForItsMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    const std::string large = SparseFile("inspector_3gib.pak", 3ull << 30);
+    ASSERT_FALSE(large.empty());
+    ProgramRun run = RunInspector(large, "ulimit -v 1048576; ", true);
+    EXPECT_EQ(run.exit, InspectExit::Usage);
+    EXPECT_EQ(run.output, "velmora_inspect: cannot read " + large + ": not enough memory for it\n");
+    std::remove(large.c_str());
+#endif
 }

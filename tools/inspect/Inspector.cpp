@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+#include "core/Stream.h"
 
 #include "tools/inspect/ObjectDecoder.h"
 #include "tools/inspect/PayloadReader.h"
@@ -27,18 +31,32 @@ void RefuseTrailingBytes(PayloadReader& reader, const ObjectDecoder& decoder)
     reader.Fail(reader.Offset(), "the end of the file after the object", found);
 }
 
-enum class FileRead { Read, Unreadable, TooLarge };
+enum class FileRead { Read, Unreadable, TooLarge, OutOfMemory };
 
+// Reads the whole of a regular file, whose size is known before a byte is
+// read: a file too large for an object stream is refused unread, and the
+// buffer for the rest is taken at once. A file that grows while it is read
+// is still refused past the limit.
 FileRead ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
 {
-    std::uint8_t chunk[ReadChunkBytes];
-    for (;;) {
-        std::size_t read = std::fread(chunk, 1, sizeof chunk, file);
-        if (bytes.size() + read > LargestFileBytes)
-            return FileRead::TooLarge;
-        bytes.insert(bytes.end(), chunk, chunk + read);
-        if (read < sizeof chunk)
-            return std::ferror(file) ? FileRead::Unreadable : FileRead::Read;
+    struct stat status { };
+    if (fstat(fileno(file), &status) != 0)
+        return FileRead::Unreadable;
+    if (std::uint64_t(status.st_size) > LargestFileBytes)
+        return FileRead::TooLarge;
+    try {
+        bytes.reserve(std::size_t(status.st_size));
+        std::uint8_t chunk[ReadChunkBytes];
+        for (;;) {
+            std::size_t read = std::fread(chunk, 1, sizeof chunk, file);
+            if (bytes.size() + read > LargestFileBytes)
+                return FileRead::TooLarge;
+            bytes.insert(bytes.end(), chunk, chunk + read);
+            if (read < sizeof chunk)
+                return std::ferror(file) ? FileRead::Unreadable : FileRead::Read;
+        }
+    } catch (const std::bad_alloc&) {
+        return FileRead::OutOfMemory;
     }
 }
 
@@ -62,8 +80,13 @@ int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer)
 
 int InspectFile(const char* path, std::FILE* out, std::FILE* errors)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    std::FILE* file = nullptr;
+    const FileOpening opening = OpenFileForReading(path, &file);
+    if (opening == FileOpening::NotRegular) {
+        std::fprintf(errors, "velmora_inspect: cannot open %s: not a regular file\n", path);
+        return InspectExit::Usage;
+    }
+    if (opening != FileOpening::Opened) {
         std::fprintf(errors, "velmora_inspect: cannot open %s: %s\n", path, std::strerror(errno));
         return InspectExit::Usage;
     }
@@ -71,16 +94,27 @@ int InspectFile(const char* path, std::FILE* out, std::FILE* errors)
     FileRead read = ReadWholeFile(file, bytes);
     const int readError = errno;
     std::fclose(file);
-    if (read == FileRead::Unreadable) {
+    switch (read) {
+    case FileRead::Read: break;
+    case FileRead::Unreadable:
         std::fprintf(errors, "velmora_inspect: cannot read %s: %s\n", path,
                      std::strerror(readError));
         return InspectExit::Usage;
-    }
-    if (read == FileRead::TooLarge) {
+    case FileRead::TooLarge:
         std::fprintf(errors, "velmora_inspect: %s is larger than an object stream can be (4 GiB)\n",
                      path);
         return InspectExit::Usage;
+    case FileRead::OutOfMemory:
+        std::fprintf(errors, "velmora_inspect: cannot read %s: not enough memory for it\n", path);
+        return InspectExit::Usage;
     }
-    TreePrinter printer(out);
-    return InspectBytes(bytes, printer);
+    // The tree of a large file is built up in strings as it is printed.
+    try {
+        TreePrinter printer(out);
+        return InspectBytes(bytes, printer);
+    } catch (const std::bad_alloc&) {
+        std::fflush(out);
+        std::fprintf(errors, "velmora_inspect: not enough memory to print the tree of %s\n", path);
+        return InspectExit::Usage;
+    }
 }
