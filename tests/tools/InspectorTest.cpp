@@ -1,7 +1,8 @@
 // The object file inspector: trees of small objects saved by the framework
 // (offsets included), GUI payloads built byte by byte, the built fonts.pak,
-// a table of malformed files with the line each must end with, the class
-// tables against the registry, and the program's exit codes.
+// a table of files with the framework's verdict and the line that says why,
+// the class tables against the registry, and the program's exit codes and
+// the files it refuses to read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,13 +51,14 @@ Bytes Saved(C_Object& object)
 struct Inspection {
     int exit = -1;
     std::string tree;
+    std::size_t bytesRead = 0;
 };
 
 Inspection Inspect(const Bytes& bytes)
 {
     Inspection inspection;
     TreePrinter printer(&inspection.tree);
-    inspection.exit = InspectBytes(bytes, printer);
+    inspection.exit = InspectBytes(bytes, printer, &inspection.bytesRead);
     printer.Flush();
     return inspection;
 }
@@ -83,16 +85,24 @@ void DestroyLoaded(C_Object* object)
     delete object;
 }
 
-// The framework's own reading of the same bytes: the object its id makes
-// loads, and reads every byte.
-bool FrameworkReadsWhole(const Bytes& bytes)
+// The framework's own reading of the same bytes: whether the object its id
+// makes loads (within the stream's budget, as a file load is judged), and
+// where the load stopped.
+struct FrameworkLoad {
+    bool loaded = false;
+    std::size_t position = 0;
+};
+
+FrameworkLoad LoadAsTheFramework(const Bytes& bytes)
 {
     C_Stream* reader = CreateMemoryReader(bytes.data(), std::uint32_t(bytes.size()));
     C_Object* object = CreateObjectFromStream(reader);
-    bool whole = object != nullptr && object->Load(reader, 0) && reader->position == bytes.size();
+    FrameworkLoad load;
+    load.loaded = object != nullptr && object->Load(reader, 0) && !LoadBudgetSpent(reader);
+    load.position = reader->position;
     DestroyLoaded(object);
     ReleaseStream(reader);
-    return whole;
+    return load;
 }
 
 // A collection of mixed objects: value types, a string, an array, a
@@ -340,85 +350,174 @@ Bytes NestedCollections(int depth)
     return writer.Done();
 }
 
-struct MalformedCase {
+// A default widget as the GUI classes save it, with `rect` given as
+// `rectBytes`: the marker, an empty decal list, the fields, two empty
+// collections.
+Bytes WidgetWithRect(const Bytes& rectBytes)
+{
+    return ByteWriter()
+        .U16(ClassIds::Widget)
+        .U16(Marker)
+        .U8(0x7F)
+        .U8(0x80)
+        .Object(C_String(""))
+        .U32(0)
+        .U16(0)
+        .U16(0)
+        .Append(rectBytes)
+        .Object(C_Rect())
+        .Object(C_Rect(-65535, -65535, 65535, 65535, 0x00, 0x11, C_Vector2D()))
+        .Object(C_Color())
+        .U32(0)
+        .Object(C_Color())
+        .U32(0)
+        .Object(C_String(""))
+        .Append(Bytes(5, 0))
+        .Put<std::int32_t>(-1)
+        .Put<float>(0)
+        .Put<float>(0)
+        .Put<float>(1)
+        .U8(0)
+        .U8(0)
+        .U8(1)
+        .U16(0)
+        .Object(C_Rect())
+        .Append(EmptyCollection())
+        .Append(EmptyCollection())
+        .Done();
+}
+
+// A surface of one channel whose image, of 1-bit pixels, stores no rows:
+// 8192 x 4096 pixels in 4 MiB. Its device copy in the colour channel (id 1)
+// takes 32 bits a pixel, 128 MiB; a channel of another id has none.
+Bytes SurfaceOfAOneBitImage(std::uint32_t channel)
+{
+    return ByteWriter()
+        .U16(ClassIds::Surface)
+        .U16(Marker)
+        .U8(0x7F)
+        .U8(0x81)
+        .U32(channel)
+        .U16(ClassIds::Image)
+        .U16(100)
+        .U32(1024 * 4096)
+        .U32(8192)
+        .U32(4096)
+        .U32(1024)
+        .U32(1)
+        .U32(5)
+        .U32(0)
+        .U8(0x80)
+        .U8(0)
+        .U32(0)
+        .U32(0)
+        .Done();
+}
+
+// A file, whether the framework loads it, and a line its tree must hold:
+// the last line, the error line, for one that does not load.
+struct VerdictCase {
     const char* name;
     Bytes bytes;
-    const char* lastLine;
+    bool loads;
+    const char* line;
 };
 
 // Offsets in the one-glyph font: the glyph at 17, its variant at 25, the
 // page at 61 and its image at 71, whose rows start at 103.
-std::vector<MalformedCase> MalformedCases()
+std::vector<VerdictCase> VerdictCases()
 {
     const Bytes font = OneGlyphFont();
     const Bytes image = PaletteImage();
+    constexpr bool Loads = true;
+    constexpr bool Fails = false;
     return {
         {"empty file",
          {},
+         Fails,
          "error at offset 0: expected the class id of an object, found end of data"},
         {"one byte of a class id",
          {0x16},
+         Fails,
          "error at offset 0: expected the class id of an object, found only 1 byte"},
-        {"font cut in its name count", Truncated(font, 4),
+        {"font cut in its name count", Truncated(font, 4), Fails,
          "error at offset 2: expected u32 name count of C_Font, found only 2 bytes"},
-        {"font cut in its name", Truncated(font, 8),
+        {"font cut in its name", Truncated(font, 8), Fails,
          "error at offset 2: expected a name count of C_Font within the 2 bytes left, found count "
          "5"},
-        {"font cut in a variant", Truncated(font, 40),
-         "error at offset 39: expected i16 rect.top of C_BitmapGlyph, found only 1 byte"},
-        {"font cut in the page's rows", Truncated(font, 110),
-         "error at offset 103: expected rows of C_Image, 3 x 4 bytes, found only 7 bytes"},
-        {"font cut before the page's words", Truncated(font, 120),
-         "error at offset 117: expected u32 wordA of C_Surface, found only 3 bytes"},
-        {"form cut in its decal list", Truncated(FormTemplate(), 7),
-         "error at offset 7: expected u8 decals list marker (0x81 or 0x80) of C_Form, found end of "
-         "data"},
-        {"surface cut in its channel list", Truncated(TwoChannelSurface(), 58),
-         "error at offset 58: expected u8 channels list marker (0x81 or 0x80) of C_Surface, found "
-         "end of data"},
-        {"unknown class id", ByteWriter().U16(ClassIds::Collection).U32(1).U16(4000).Done(),
-         "error at offset 6: expected a class id the registry creates for entry [0] of "
-         "C_Collection, found class id 4000"},
-        {"class id the registry does not create", ByteWriter().U16(ClassIds::Desktop).Done(),
+        {"font cut in a variant, read on to its pages count", Truncated(font, 40), Fails,
+         "error at offset 40: expected u32 pages count of C_Font, found end of data"},
+        {"font whose page is cut in its rows", Truncated(font, 110), Loads,
+         "7 more bytes @103 after the object, which its loader leaves unread"},
+        {"font whose page is cut before its words", Truncated(font, 120), Loads,
+         "    [0]: failed at offset 117: expected u32 wordA of C_Surface, found only 3 bytes"},
+        {"form cut in its decal list", Truncated(FormTemplate(), 7), Loads,
+         "  the data ends at offset 7: form marker to formState keep their defaults"},
+        {"surface cut in its channel list", Truncated(TwoChannelSurface(), 58), Fails,
+         "error at offset 58: expected u8 colour flag of C_Surface, found end of data"},
+        {"entry of an unknown class id",
+         ByteWriter().U16(ClassIds::Collection).U32(2).U16(4000).Done(), Loads,
+         "  [0] to [1]: none, reading no further: class id 4000 @6 has no factory"},
+        {"class id the registry does not create", ByteWriter().U16(ClassIds::Desktop).Done(), Fails,
          "error at offset 0: expected a class id the registry creates, found class id 126 "
          "(C_Desktop, not created by the registry)"},
-        {"variant of another class", Planted<std::uint16_t>(font, 25, ClassIds::String),
-         "error at offset 25: expected class id 5 (C_BitmapGlyph) for entry [0] of C_Glyph, found "
-         "class id 13 (C_String)"},
-        {"huge collection count", ByteWriter().U16(ClassIds::Collection).U32(0xFFFFFFFF).Done(),
+        {"variant of another class", Planted<std::uint16_t>(font, 25, ClassIds::String), Fails,
+         "error at offset 31: expected a pages count of C_Font within the 90 bytes left (2 bytes "
+         "at least each), found count 1024"},
+        {"collection count past the most entries",
+         ByteWriter().U16(ClassIds::Collection).U32(C_Collection::MaxEntries + 1).Done(), Fails,
          "error at offset 2: expected a count of C_Collection of at most 1048576 entries, found "
-         "count 4294967295"},
-        {"huge glyph count", Planted<std::uint32_t>(font, 13, 0x7FFFFFF0),
+         "count 1048577"},
+        {"collection table past the load budget",
+         ByteWriter().U16(ClassIds::Collection).U32(0xFFFFFFFF).Done(), Fails,
+         "error at offset 6: expected a load within its memory budget of 67109056 bytes, 0 of "
+         "them taken, found 34359738360 bytes more for the table of C_Collection"},
+        {"entries that read nothing past the load budget",
+         ByteWriter().U16(ClassIds::Collection).U32(1000000).U16(ClassIds::Pointer).Done(), Fails,
+         "error at offset 6: expected a load within its memory budget of 67109120 bytes, 8000064 "
+         "of them taken, found 63999936 bytes more for an entry of C_Collection"},
+        {"device copy of a channel past the load budget", SurfaceOfAOneBitImage(1), Fails,
+         "error at offset 42: expected a load within its memory budget of 67110528 bytes, 4194304 "
+         "of them taken, found 134217728 bytes more for the device copy of channel 1"},
+        {"channel without a device copy", SurfaceOfAOneBitImage(3), Loads, "  wordB: 0"},
+        {"huge glyph count", Planted<std::uint32_t>(font, 13, 0x7FFFFFF0), Fails,
          "error at offset 13: expected a glyphs count of C_Font within the 108 bytes left (2 bytes "
          "at least each), found count 2147483632"},
-        {"huge text count", ByteWriter().U16(ClassIds::String).U32(0xFFFFFFFF).U8(0).Done(),
+        {"huge text count", ByteWriter().U16(ClassIds::String).U32(0xFFFFFFFF).U8(0).Done(), Fails,
          "error at offset 2: expected a text count of C_String within the 1 byte left, found count "
          "4294967295"},
         {"huge array length",
-         ByteWriter().U16(ClassIds::Array).Put<std::uint64_t>(1ull << 40).Done(),
+         ByteWriter().U16(ClassIds::Array).Put<std::uint64_t>(1ull << 40).Done(), Fails,
          "error at offset 2: expected a length of C_Array within the 0 bytes left, found length "
          "1099511627776"},
-        {"image of version 99", Planted<std::uint16_t>(image, 2, 99),
-         "error at offset 4: expected the end of the file after the object, found 1066 more bytes "
-         "(the C_Image @0 stopped at its version 99)"},
-        {"glyph of version 99", Planted<std::uint16_t>(font, 19, 99),
-         "error at offset 25: expected class id 15 (C_Surface) for entry [0] of C_Font, found "
-         "class id 5 (C_BitmapGlyph)"},
-        {"unrecognised pixel format", Planted<std::uint32_t>(image, 24, 99),
+        {"image of version 99", Planted<std::uint16_t>(image, 2, 99), Loads,
+         "1066 more bytes @4 after the object, which its loader leaves unread (the C_Image @0 "
+         "stopped at its version 99)"},
+        {"glyph of version 99", Planted<std::uint16_t>(font, 19, 99), Loads,
+         "98 more bytes @27 after the object, which its loader leaves unread (the C_Glyph @17 "
+         "stopped at its version 99)"},
+        {"unrecognised pixel format", Planted<std::uint32_t>(image, 24, 99), Fails,
          "error at offset 24: expected a pixel format of C_Image from 1 to 47, or none, found "
          "format 99"},
-        {"bits per pixel not the format's", Planted<std::uint32_t>(image, 20, 16),
+        {"bits per pixel not the format's", Planted<std::uint32_t>(image, 20, 16), Fails,
          "error at offset 20: expected bitsPerPixel 8 for format 4, found bitsPerPixel 16"},
-        {"pitch shorter than a row", Planted<std::uint32_t>(image, 16, 2),
+        {"pitch shorter than a row", Planted<std::uint32_t>(image, 16, 2), Fails,
          "error at offset 16: expected a pitch of at least the 3 bytes of a row, found pitch 2"},
-        {"collections nested too deep", NestedCollections(65),
-         "error at offset 386: expected collections nested at most 64 deep, found one nested "
-         "deeper"},
+        {"collections nested too deep", NestedCollections(65), Loads,
+         "4 more bytes @386 after the object, which its loader leaves unread"},
         {"entries that read nothing",
-         ByteWriter().U16(ClassIds::Collection).U32(3).U16(ClassIds::Pointer).Done(),
-         "error at offset 6: expected the end of the file after the object, found 2 more bytes"},
-        {"bytes after the object", Extended(font, {1, 2, 3}),
-         "error at offset 125: expected the end of the file after the object, found 3 more bytes"},
+         ByteWriter().U16(ClassIds::Collection).U32(3).U16(ClassIds::Pointer).Done(), Loads,
+         "2 more bytes @6 after the object, which its loader leaves unread"},
+        {"bytes after the object", Extended(font, {1, 2, 3}), Loads,
+         "3 more bytes @125 after the object, which its loader leaves unread"},
+        {"widget id without its marker", ByteWriter().U16(ClassIds::Widget).Done(), Loads,
+         "  the data ends at offset 2: marker to children keep their defaults"},
+        {"text layer whose marker is cut", ByteWriter().U16(ClassIds::LayerText).U8(Marker).Done(),
+         Loads, "  the data ends at offset 3: text to source3 keep their defaults"},
+        {"widget whose rect is of another class",
+         WidgetWithRect(ByteWriter().U16(ClassIds::String).Done()), Loads,
+         "  rect: failed at offset 21: expected class id 11 (C_Rect) for member rect of C_Widget, "
+         "found class id 13 (C_String); C_Widget reads on at offset 23"},
     };
 }
 
@@ -534,7 +633,9 @@ TEST_P(InspectorTree, PrintsEveryObjectFieldAndOffset)
     ClassId id = 0;
     std::memcpy(&id, bytes.data(), sizeof id);
     if (std::unique_ptr<C_Object>(CreateObject(id)) != nullptr) {
-        EXPECT_TRUE(FrameworkReadsWhole(bytes));
+        const FrameworkLoad load = LoadAsTheFramework(bytes);
+        EXPECT_TRUE(load.loaded);
+        EXPECT_EQ(load.position, bytes.size());
     }
 }
 
@@ -708,21 +809,33 @@ INSTANTIATE_TEST_SUITE_P(
 )"}),
     [](const ::testing::TestParamInfo<TreeCase>& info) { return info.param.name; });
 
-// Every malformed file ends its tree with the line naming the offset and
-// the expectation, and exit code 2.
-TEST(Inspector, MalformedFilesEndWithTheOffsetAndTheExpectation)
+// The verdict is the framework's: a file loads (exit 0) exactly when the
+// object its class id makes loads, and then the inspector stops where the
+// loader does; where the loader reads on past a failure, or finds the data
+// ended, the tree notes it. A file that does not load ends its tree with
+// the line naming the offset and the expectation, and exit code 2.
+TEST(Inspector, VerdictsAreTheLoadersAndSayWhy)
 {
-    for (const MalformedCase& malformed : MalformedCases()) {
-        SCOPED_TRACE(malformed.name);
-        Inspection inspection = Inspect(malformed.bytes);
-        EXPECT_EQ(inspection.exit, InspectExit::Malformed);
-        EXPECT_EQ(LastLine(inspection.tree), malformed.lastLine);
+    for (const VerdictCase& verdict : VerdictCases()) {
+        SCOPED_TRACE(verdict.name);
+        const Inspection inspection = Inspect(verdict.bytes);
+        const FrameworkLoad load = LoadAsTheFramework(verdict.bytes);
+        EXPECT_EQ(load.loaded, verdict.loads);
+        EXPECT_EQ(inspection.exit, verdict.loads ? InspectExit::Success : InspectExit::Malformed);
+        if (verdict.loads) {
+            EXPECT_EQ(inspection.bytesRead, load.position);
+            EXPECT_NE(("\n" + inspection.tree).find("\n" + std::string(verdict.line) + "\n"),
+                      std::string::npos)
+                << inspection.tree;
+        } else {
+            EXPECT_EQ(LastLine(inspection.tree), verdict.line);
+        }
     }
 }
 
-// What was read before the failure stays in the tree, an unfinished
-// one-line object included.
-TEST(Inspector, MalformedFileKeepsTheTreeReadSoFar)
+// What was read before a failure stays in the tree, an unfinished one-line
+// object included; a loader that reads on past the failure goes on in it.
+TEST(Inspector, TreeKeepsWhatWasReadAndWhereLoadersReadOn)
 {
     Inspection inspection = Inspect(Truncated(OneGlyphFont(), 40));
     EXPECT_EQ(inspection.tree, R"(C_Font (7) @0
@@ -733,7 +846,9 @@ TEST(Inspector, MalformedFileKeepsTheTreeReadSoFar)
       version: 100
       variants: 1
         [0] C_BitmapGlyph (5) @25 {version 100, size 10, variant 0, style 4, page 0, rect.left 1
-error at offset 39: expected i16 rect.top of C_BitmapGlyph, found only 1 byte
+        [0]: failed at offset 39: expected i16 rect.top of C_BitmapGlyph, found only 1 byte
+    [0]: failed at offset 40: expected i32 code of C_Glyph, found end of data
+error at offset 40: expected u32 pages count of C_Font, found end of data
 )");
 }
 
@@ -741,13 +856,13 @@ error at offset 39: expected i16 rect.top of C_BitmapGlyph, found only 1 byte
 // later entry of the collection is the same; the tree says so once.
 TEST(Inspector, EntriesThatReadNothingAreShownOnce)
 {
-    Bytes bytes = ByteWriter().U16(ClassIds::Collection).U32(1000000).U16(ClassIds::Pointer).Done();
+    Bytes bytes = ByteWriter().U16(ClassIds::Collection).U32(1000).U16(ClassIds::Pointer).Done();
     Inspection inspection = Inspect(bytes);
     EXPECT_EQ(inspection.tree, R"(C_Collection (22) @0
-  count: 1000000
+  count: 1000
   [0] C_Pointer (26) @6: reads nothing, its class id stays
-  [1] to [999999]: the same class id @6 again, reading nothing
-error at offset 6: expected the end of the file after the object, found 2 more bytes
+  [1] to [999]: the same class id @6 again, reading nothing
+2 more bytes @6 after the object, which its loader leaves unread
 )");
 }
 
@@ -819,8 +934,8 @@ TEST(InspectorLayouts, OneLineObjectsHoldOnlyOneLineParts)
     }
 }
 
-// The program: 0 for a file read whole, 1 for bad arguments or a file that
-// cannot be read, 2 for a malformed file, with the tree on its output.
+// The program: 0 for a file that loads, 1 for bad arguments or a file that
+// cannot be read, 2 for a file whose load fails, with the tree on its output.
 TEST(InspectorProgram, ExitCodes)
 {
     EXPECT_EQ(RunInspector("").exit, InspectExit::Usage);
@@ -832,16 +947,27 @@ TEST(InspectorProgram, ExitCodes)
     EXPECT_EQ(fonts.exit, InspectExit::Success);
     EXPECT_EQ(fonts.output.rfind("C_Collection (22) @0\n", 0), 0u);
 
-    const std::string path = ::testing::TempDir() + "inspector_truncated.pak";
-    const Bytes truncated = Truncated(OneGlyphFont(), 110);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(truncated.data(), 1, truncated.size(), file);
-    std::fclose(file);
-    ProgramRun malformed = RunInspector(path);
-    EXPECT_EQ(malformed.exit, InspectExit::Malformed);
-    EXPECT_EQ(LastLine(malformed.output),
-              "error at offset 103: expected rows of C_Image, 3 x 4 bytes, found only 7 bytes");
+    struct FileCase {
+        Bytes bytes;
+        int exit;
+        const char* lastLine;
+    };
+    const FileCase files[] = {
+        {Truncated(OneGlyphFont(), 4), InspectExit::Malformed,
+         "error at offset 2: expected u32 name count of C_Font, found only 2 bytes"},
+        {ByteWriter().U16(ClassIds::Widget).Done(), InspectExit::Success,
+         "  the data ends at offset 2: marker to children keep their defaults"},
+    };
+    const std::string path = ::testing::TempDir() + "inspector_file.pak";
+    for (const FileCase& file : files) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(file.bytes.data(), 1, file.bytes.size(), out);
+        std::fclose(out);
+        ProgramRun run = RunInspector(path);
+        EXPECT_EQ(run.exit, file.exit);
+        EXPECT_EQ(LastLine(run.output), file.lastLine);
+    }
     std::remove(path.c_str());
 }
 

@@ -257,6 +257,8 @@ constexpr bool Unregistered = false;
 constexpr bool OneLine = true;
 constexpr bool Tree = false;
 constexpr bool ReadsNothing = false;
+constexpr bool ReadsItsId = true;
+constexpr bool ReadsOn = true;
 
 const ClassLayout ColorLayout{ClassIds::Color, "C_Color", ColorFields, Registered, OneLine};
 const ClassLayout FontTypeLayout{ClassIds::FontType, "C_FontType", FontTypeFields, Registered,
@@ -291,24 +293,30 @@ const ClassLayout ThreadLayout{ClassIds::Thread, "C_Thread", {}, Registered, One
 const ClassLayout PointerLayout{ClassIds::Pointer, "C_Pointer", {},
                                 Registered,        OneLine,     ReadsNothing};
 const ClassLayout SizeLayout{ClassIds::Size, "C_Size", SizeFields, Registered, OneLine};
-const ClassLayout LayerRectLayout{ClassIds::LayerRect, "C_Layer_Rect", LayerRectFields, Registered,
-                                  Tree};
-const ClassLayout LayerLineLayout{ClassIds::LayerLine, "C_Layer_Line", LayerLineFields, Registered,
-                                  Tree};
-const ClassLayout LayerTextLayout{ClassIds::LayerText, "C_Layer_Text", LayerTextFields, Registered,
-                                  Tree};
-const ClassLayout LayerImageLayout{ClassIds::LayerImage, "C_Layer_Image", LayerImageFields,
-                                   Registered, Tree};
-const ClassLayout LayerBrushLayout{ClassIds::LayerBrush, "C_Layer_Brush", LayerBrushFields,
-                                   Registered, Tree};
-const ClassLayout LayerZoneLayout{ClassIds::LayerZone, "C_Layer_Zone", LayerZoneFields, Registered,
-                                  Tree};
-const ClassLayout DecalLayout{ClassIds::Decal, "C_Decal", DecalFields, Registered, Tree};
-const ClassLayout WidgetLayout{ClassIds::Widget, "C_Widget", WidgetFields, Registered, Tree};
-const ClassLayout FormLayout{ClassIds::Form, "C_Form", FormFields, Registered, Tree};
-const ClassLayout ScrollBarLayout{ClassIds::ScrollBar, "C_ScrollBar", ScrollBarFields, Registered,
-                                  Tree};
-const ClassLayout TextBoxLayout{ClassIds::TextBox, "C_TextBox", TextBoxFields, Registered, Tree};
+// The GUI classes: once their class id is checked, their loaders read on
+// past any field or nested object that fails.
+const ClassLayout LayerRectLayout{
+    ClassIds::LayerRect, "C_Layer_Rect", LayerRectFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout LayerLineLayout{
+    ClassIds::LayerLine, "C_Layer_Line", LayerLineFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout LayerTextLayout{
+    ClassIds::LayerText, "C_Layer_Text", LayerTextFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout LayerImageLayout{
+    ClassIds::LayerImage, "C_Layer_Image", LayerImageFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout LayerBrushLayout{
+    ClassIds::LayerBrush, "C_Layer_Brush", LayerBrushFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout LayerZoneLayout{
+    ClassIds::LayerZone, "C_Layer_Zone", LayerZoneFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout DecalLayout{ClassIds::Decal, "C_Decal", DecalFields, Registered, Tree,
+                              ReadsItsId,      ReadsOn};
+const ClassLayout WidgetLayout{ClassIds::Widget, "C_Widget", WidgetFields, Registered, Tree,
+                               ReadsItsId,       ReadsOn};
+const ClassLayout FormLayout{ClassIds::Form, "C_Form",   FormFields, Registered,
+                             Tree,           ReadsItsId, ReadsOn};
+const ClassLayout ScrollBarLayout{
+    ClassIds::ScrollBar, "C_ScrollBar", ScrollBarFields, Registered, Tree, ReadsItsId, ReadsOn};
+const ClassLayout TextBoxLayout{ClassIds::TextBox, "C_TextBox", TextBoxFields, Registered, Tree,
+                                ReadsItsId,        ReadsOn};
 
 constexpr const ClassLayout* Layouts[] = {
     &ColorLayout,      &FontTypeLayout,   &TextFormatLayout, &BitmapGlyphLayout, &GlyphLayout,

@@ -59,6 +59,10 @@ struct ClassLayout {
     // False for classes whose Load reads nothing, not even the class id,
     // which therefore stays in the stream for the next reader.
     bool readsClassId = true;
+    // True for classes whose Load, once the class id is checked, reads on
+    // past a field or a nested object that fails, and succeeds (the GUI
+    // classes). The others fail at the first field that fails.
+    bool readsOnPastFailures = false;
 };
 
 // The layout of the class the registry creates for the id, or none.

@@ -9,6 +9,7 @@
 #include "core/Stream.h"
 #include "image/Image.h"
 #include "image/PixelFormat.h"
+#include "render/Channel.h"
 #include "tools/inspect/ObjectDecoder.h"
 
 namespace {
@@ -50,12 +51,28 @@ private:
     bool allowed_;
 };
 
+// What an entry of a marked list does to the list: the list reads on, ends
+// there (the data ended inside the entry), or its owner's load fails.
+enum class ListStep { Next, End, Fail };
+
 // An entry of a marked list: what follows its 0x81 marker.
-using ListEntryDecoder = bool (*)(ObjectDecoder& decoder, int depth, std::uint32_t& seen);
+using ListEntryDecoder = ListStep (*)(ObjectDecoder& decoder, int depth, std::uint32_t& seen);
+
+// The data ended where a list expected more: the list ends there, as if its
+// closing marker had been read, and the owner reads on.
+ListStep EndListAtDataEnd(ObjectDecoder& decoder, int depth, const std::string& what)
+{
+    PayloadReader& reader = decoder.Reader();
+    reader.TakeFailure();
+    decoder.ShowNote(depth,
+                     "the data ends at offset " + std::to_string(reader.Offset()) + " in the " +
+                         what + ": the list ends there");
+    return ListStep::End;
+}
 
 // Entries until the closing 0x80; other bytes between entries are skipped,
 // as the loaders skip them, and shown as runs. The data ending inside the
-// list fails: what the owner reads next cannot be there.
+// list ends it.
 bool DecodeMarkedEntries(ObjectDecoder& decoder, int depth, const char* listName,
                          ListEntryDecoder entry)
 {
@@ -74,8 +91,11 @@ bool DecodeMarkedEntries(ObjectDecoder& decoder, int depth, const char* listName
     for (;;) {
         const std::size_t offset = reader.Offset();
         std::uint8_t marker = 0;
-        if (!decoder.ReadField(marker, "u8", std::string(listName) + " marker (0x81 or 0x80)"))
-            return false;
+        if (!decoder.ReadField(marker, "u8", std::string(listName) + " marker (0x81 or 0x80)")) {
+            showSkipped();
+            EndListAtDataEnd(decoder, depth, std::string(listName) + " marker");
+            return true;
+        }
         if (marker != ListEntry && marker != ListEnd) {
             if (skipped == 0)
                 skippedFrom = offset;
@@ -87,8 +107,11 @@ bool DecodeMarkedEntries(ObjectDecoder& decoder, int depth, const char* listName
             decoder.ShowNote(depth, "end " + Hex8(marker) + " @" + std::to_string(offset));
             return true;
         }
-        if (!entry(decoder, depth, seen))
-            return false;
+        switch (entry(decoder, depth, seen)) {
+        case ListStep::Next: break;
+        case ListStep::End: return true;
+        case ListStep::Fail: return false;
+        }
     }
 }
 
@@ -100,20 +123,32 @@ const ClassLayout& LayoutOf(ClassId id)
     return *layout;
 }
 
-bool DecodeChannelEntry(ObjectDecoder& decoder, int depth, std::uint32_t&)
+// An image that fails fails its surface. Each channel is charged the device
+// copy that preparing it makes, by the size of the image as loaded.
+ListStep DecodeChannelEntry(ObjectDecoder& decoder, int depth, std::uint32_t&)
 {
     std::uint32_t id = 0;
     if (!decoder.ReadField(id, "u32", "channel id"))
-        return false;
-    return decoder.DecodeTyped(depth, "channel " + std::to_string(id), LayoutOf(ClassIds::Image));
+        return EndListAtDataEnd(decoder, depth, "channel id");
+    decoder.SetLastImageSize({});
+    if (!decoder.DecodeTyped(depth, "channel " + std::to_string(id), LayoutOf(ClassIds::Image)))
+        return ListStep::Fail;
+    C_Image loaded;
+    loaded.width = decoder.LastImageSize().width;
+    loaded.height = decoder.LastImageSize().height;
+    if (!decoder.Reader().Charge(DeviceCopyBytes(id, loaded),
+                                 "the device copy of channel " + std::to_string(id)))
+        return ListStep::Fail;
+    return ListStep::Next;
 }
 
-// `seen` has a bit for every slot filled so far.
-bool DecodeDecalEntry(ObjectDecoder& decoder, int depth, std::uint32_t& seen)
+// `seen` has a bit for every slot filled so far. A decal that fails is
+// dropped and the list reads on.
+ListStep DecodeDecalEntry(ObjectDecoder& decoder, int depth, std::uint32_t& seen)
 {
     std::uint8_t slot = 0;
     if (!decoder.ReadField(slot, "u8", "decal slot"))
-        return false;
+        return EndListAtDataEnd(decoder, depth, "decal slot");
     std::string label = "slot " + std::to_string(slot);
     if (slot >= DecalSlotCount) {
         label += " (beyond the ten slots: read, then dropped)";
@@ -122,18 +157,24 @@ bool DecodeDecalEntry(ObjectDecoder& decoder, int depth, std::uint32_t& seen)
     }
     if (slot < DecalSlotCount)
         seen |= 1u << slot;
-    return decoder.DecodeTyped(depth, label, LayoutOf(ClassIds::Decal));
+    if (!decoder.DecodeTyped(depth, label, LayoutOf(ClassIds::Decal)) &&
+        !decoder.ReadOnAfterFailure(depth, "slot " + std::to_string(slot)))
+        return ListStep::Fail;
+    return ListStep::Next;
 }
 
 // The list is there only when its first byte is 0x7F; another byte is
-// read all the same and not given back.
+// read all the same and not given back, and no byte left means no list.
 bool DecodeMarkedList(ObjectDecoder& decoder, int depth, const FieldSpec& field,
                       ListEntryDecoder entry)
 {
     std::uint8_t start = 0;
     const std::string listName = std::string(field.name) + " list";
-    if (!decoder.ReadField(start, "u8", listName + " start"))
-        return false;
+    if (!decoder.ReadField(start, "u8", listName + " start")) {
+        decoder.Reader().TakeFailure();
+        decoder.ShowField(depth, field.name, "none (the data has ended)");
+        return true;
+    }
     if (start != ListStart) {
         decoder.ShowField(depth, field.name, "none (byte " + Hex8(start) + ", not the start 0x7F)");
         return true;
@@ -223,10 +264,13 @@ bool DecodePalette(ObjectDecoder& decoder, int depth, const ImageHeader& header)
     if (!decoder.ReadField(entryBits, "u32", "paletteEntryBits"))
         return false;
     decoder.ShowField(depth, "paletteEntryBits", std::to_string(entryBits));
-    std::span<const std::uint8_t> palette;
-    if (!reader.ReadSpan(header.paletteBytes, palette,
-                         "a palette of C_Image of " + Bytes(header.paletteBytes)))
+    if (header.paletteBytes > reader.BytesLeft())
+        return reader.Fail(reader.Offset(), "a palette of C_Image of " + Bytes(header.paletteBytes),
+                           reader.DescribeShortData());
+    if (!reader.Charge(header.paletteBytes, "the palette of C_Image"))
         return false;
+    std::span<const std::uint8_t> palette;
+    reader.ReadSpan(header.paletteBytes, palette, "palette");
     decoder.ShowField(depth, "palette", TreePrinter::FormatBytes(palette));
     return true;
 }
@@ -273,6 +317,12 @@ bool CheckImageHeader(PayloadReader& reader, const ImageHeader& header, const Pi
 
 } // namespace
 
+// The table is charged and sized by the count before any entry is read:
+// the count is not bounded by the bytes left, as entries of a class that
+// reads nothing take none. An entry whose id makes no object (the data
+// ended, or no factory) cannot be skipped: it and every later entry stay
+// none and the collection has loaded. An entry that fails keeps its place
+// and the collection reads on.
 bool DecodeCollectionEntries(ObjectDecoder& decoder, int depth, const FieldSpec&)
 {
     PayloadReader& reader = decoder.Reader();
@@ -286,27 +336,42 @@ bool DecodeCollectionEntries(ObjectDecoder& decoder, int depth, const FieldSpec&
     std::uint32_t count = 0;
     if (!decoder.ReadField(count, "u32", "count"))
         return false;
+    decoder.ShowField(depth, "count", std::to_string(count));
+    if (count == 0)
+        return true;
+    if (!reader.Charge(std::uint64_t(count) * sizeof(C_Object*), "the table of C_Collection"))
+        return false;
     if (count > C_Collection::MaxEntries)
         return reader.Fail(offset,
                            "a count of C_Collection of at most " +
                                std::to_string(C_Collection::MaxEntries) + " entries",
                            "count " + std::to_string(count));
-    decoder.ShowField(depth, "count", std::to_string(count));
-    // Every entry reads at least its class id, or reads nothing at all; an
-    // entry that reads nothing leaves its id for the next one, so all the
-    // later entries are the same and reading nothing either.
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entryOffset = reader.Offset();
-        if (!decoder.DecodeRegistered(depth, "[" + std::to_string(i) + "]"))
+        const std::string label = "[" + std::to_string(i) + "]";
+        const ClassLayout* layout = decoder.RegisteredAt(label);
+        if (layout == nullptr) {
+            const Malformation none = reader.TakeFailure();
+            const std::string why = reader.BytesLeft() < sizeof(ClassId)
+                ? "no class id @" + std::to_string(entryOffset) + " (" + none.found + ")"
+                : none.found + " @" + std::to_string(entryOffset) + " has no factory";
+            decoder.ShowNote(
+                depth, ObjectDecoder::EntryRange(i, count) + ": none, reading no further: " + why);
+            return true;
+        }
+        if (!reader.Charge(LoadEntryBytes, "an entry of C_Collection"))
+            return false;
+        if (!decoder.DecodeBody(depth, label, *layout) && !decoder.ReadOnAfterFailure(depth, label))
             return false;
         if (reader.Offset() != entryOffset || i + 1 == count)
             continue;
-        std::string rest = "[" + std::to_string(i + 1) + "]";
-        if (i + 2 < count)
-            rest += " to [" + std::to_string(count - 1) + "]";
+        // An entry that reads nothing leaves its id for the next one, so all
+        // the later entries are the same and read nothing either.
+        if (!reader.Charge((count - i - 1) * LoadEntryBytes, "an entry of C_Collection"))
+            return false;
         decoder.ShowNote(depth,
-                         rest + ": the same class id @" + std::to_string(entryOffset) +
-                             " again, reading nothing");
+                         ObjectDecoder::EntryRange(i + 1, count) + ": the same class id @" +
+                             std::to_string(entryOffset) + " again, reading nothing");
         break;
     }
     return true;
@@ -322,6 +387,8 @@ bool DecodeArrayBytes(ObjectDecoder& decoder, int depth, const FieldSpec& field)
     if (length > reader.BytesLeft() || length > UINT32_MAX)
         return reader.Fail(offset, "a length of C_Array" + Within(reader.BytesLeft()),
                            "length " + std::to_string(length));
+    if (!reader.Charge(length, "the contents of C_Array"))
+        return false;
     std::span<const std::uint8_t> contents;
     reader.ReadSpan(std::size_t(length), contents, "contents of C_Array");
     decoder.ShowField(depth, field.name, TreePrinter::FormatBytes(contents));
@@ -340,17 +407,23 @@ bool DecodeImagePayload(ObjectDecoder& decoder, int depth, const FieldSpec&)
                            "format " + std::to_string(header.format));
     if (!CheckImageHeader(reader, header, info))
         return false;
-    if (!CarriesRowData(info)) {
+    // The stored rows must be there before the whole buffer is charged.
+    const bool rowsInStream = CarriesRowData(info);
+    const std::uint64_t rowLength = RowBytesFor(header.width, header.bitsPerPixel);
+    const std::uint64_t rowsBytes = rowLength * std::uint64_t(std::max(header.height, 0));
+    const std::string rowsName =
+        "rows of C_Image, " + std::to_string(header.height) + " x " + Bytes(rowLength);
+    if (rowsInStream && rowsBytes > reader.BytesLeft())
+        return reader.Fail(reader.Offset(), rowsName, reader.DescribeShortData());
+    if (header.pixelBytes != 0 && !reader.Charge(header.pixelBytes, "the pixels of C_Image"))
+        return false;
+    decoder.SetLastImageSize({header.width, header.height});
+    if (!rowsInStream) {
         decoder.ShowField(depth, "rows", "none stored for format " + std::to_string(header.format));
         return true;
     }
-    const std::uint64_t rowLength = RowBytesFor(header.width, header.bitsPerPixel);
-    const std::uint64_t rowsBytes = rowLength * std::uint64_t(std::max(header.height, 0));
     std::span<const std::uint8_t> rows;
-    if (!reader.ReadSpan(std::size_t(rowsBytes), rows,
-                         "rows of C_Image, " + std::to_string(header.height) + " x " +
-                             Bytes(rowLength)))
-        return false;
+    reader.ReadSpan(std::size_t(rowsBytes), rows, rowsName);
     decoder.ShowField(depth, "rows",
                       std::to_string(header.height) + " x " + Bytes(rowLength) +
                           TreePrinter::FormatPreview(rows));

@@ -19,16 +19,18 @@ namespace {
 constexpr std::uint64_t LargestFileBytes = UINT32_MAX;
 constexpr std::size_t ReadChunkBytes = 1 << 16;
 
-// Bytes after the object: a payload that stopped at its version leaves the
-// rest of itself unread, and the note says where.
-void RefuseTrailingBytes(PayloadReader& reader, const ObjectDecoder& decoder)
+// Bytes after the object are not read by its loader, which has loaded; a
+// payload that stopped at its version leaves the rest of itself unread,
+// and the note says where.
+void ShowTrailingBytes(PayloadReader& reader, const ObjectDecoder& decoder, TreePrinter& printer)
 {
-    std::string found = std::to_string(reader.BytesLeft()) + " more bytes";
+    std::string note = std::to_string(reader.BytesLeft()) + " more bytes @" +
+        std::to_string(reader.Offset()) + " after the object, which its loader leaves unread";
     const VersionStop& stop = decoder.LastVersionStop();
     if (stop.happened)
-        found += " (the " + std::string(stop.className) + " @" + std::to_string(stop.objectOffset) +
+        note += " (the " + std::string(stop.className) + " @" + std::to_string(stop.objectOffset) +
             " stopped at its version " + std::to_string(stop.version) + ")";
-    reader.Fail(reader.Offset(), "the end of the file after the object", found);
+    printer.Line(0, note);
 }
 
 enum class FileRead { Read, Unreadable, TooLarge, OutOfMemory };
@@ -62,15 +64,19 @@ FileRead ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer)
+int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer, std::size_t* bytesRead)
 {
     PayloadReader reader(bytes);
     ObjectDecoder decoder(reader, printer);
-    if (decoder.DecodeRegistered(0, "") && reader.BytesLeft() != 0)
-        RefuseTrailingBytes(reader, decoder);
+    const bool loaded = decoder.DecodeRegistered(0, "");
     printer.CloseLine();
-    if (!reader.Failed())
+    if (bytesRead != nullptr)
+        *bytesRead = reader.Offset();
+    if (loaded) {
+        if (reader.BytesLeft() != 0)
+            ShowTrailingBytes(reader, decoder, printer);
         return InspectExit::Success;
+    }
     const Malformation& failure = reader.Failure();
     printer.Line(0,
                  "error at offset " + std::to_string(failure.offset) + ": expected " +

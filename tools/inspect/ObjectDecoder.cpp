@@ -26,6 +26,21 @@ std::string Plural(std::uint64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The name a field is known by in a note; a group by its first and last.
+const char* FirstFieldName(const FieldSpec& field)
+{
+    if (field.kind == FieldKind::Group && !field.group.empty())
+        return FirstFieldName(field.group.front());
+    return field.name;
+}
+
+const char* LastFieldName(const FieldSpec& field)
+{
+    if (field.kind == FieldKind::Group && !field.group.empty())
+        return LastFieldName(field.group.back());
+    return field.name;
+}
+
 } // namespace
 
 ObjectDecoder::ObjectDecoder(PayloadReader& reader, TreePrinter& printer)
@@ -36,33 +51,75 @@ ObjectDecoder::ObjectDecoder(PayloadReader& reader, TreePrinter& printer)
 
 bool ObjectDecoder::DecodeRegistered(int depth, std::string_view label)
 {
+    const ClassLayout* layout = RegisteredAt(label);
+    return layout != nullptr && DecodeBody(depth, label, *layout);
+}
+
+const ClassLayout* ObjectDecoder::RegisteredAt(std::string_view label)
+{
     const std::size_t offset = reader_.Offset();
     ClassId id = 0;
     std::string where = label.empty() ? "" : " for " + Describe("entry", label);
-    if (!reader_.PeekClassId(id))
-        return reader_.Fail(offset, "the class id of an object" + where,
-                            reader_.DescribeShortData());
+    if (!reader_.PeekClassId(id)) {
+        reader_.Fail(offset, "the class id of an object" + where, reader_.DescribeShortData());
+        return nullptr;
+    }
     const ClassLayout* layout = RegisteredLayout(id);
     if (layout == nullptr)
-        return reader_.Fail(offset, "a class id the registry creates" + where, DescribeClassId(id));
-    return DecodeBody(depth, label, *layout);
+        reader_.Fail(offset, "a class id the registry creates" + where, DescribeClassId(id));
+    return layout;
 }
 
+bool ObjectDecoder::DecodeBody(int depth, std::string_view label, const ClassLayout& layout)
+{
+    const std::size_t offset = reader_.Offset();
+    std::string head = ObjectHead(layout, offset);
+    if (!layout.readsClassId) {
+        // Its Load reads nothing: the next reader meets the same class id.
+        printer_.Line(depth, Labelled(label, head) + ": reads nothing, its class id stays");
+        return true;
+    }
+    ClassId id = 0;
+    reader_.Read(id, "class id");
+    const ClassLayout* outer = current_;
+    const std::size_t outerOffset = currentOffset_;
+    current_ = &layout;
+    currentOffset_ = offset;
+    bool decoded = false;
+    if (layout.oneLine) {
+        decoded = DecodeOneLine(depth, label, layout, offset);
+    } else {
+        printer_.Line(depth, Labelled(label, head));
+        decoded = DecodeFields(depth + 1, layout.fields);
+    }
+    current_ = outer;
+    currentOffset_ = outerOffset;
+    return decoded;
+}
+
+// The loader reads the class id whole, or what is left of it, before it
+// compares it.
 bool ObjectDecoder::DecodeTyped(int depth, std::string_view label, const ClassLayout& layout)
 {
     const std::size_t offset = reader_.Offset();
     ClassId id = 0;
     std::string expected = "class id " + std::to_string(layout.id) + " (" + layout.className +
         ") for " + Describe(IsEntryLabel(label) ? "entry" : "member", label);
-    if (!reader_.PeekClassId(id))
-        return reader_.Fail(offset, expected, reader_.DescribeShortData());
-    if (id != layout.id)
+    if (!reader_.PeekClassId(id)) {
+        ClassId partial = 0;
+        return reader_.Read(partial, expected);
+    }
+    if (id != layout.id) {
+        reader_.Read(id, expected);
         return reader_.Fail(offset, expected, DescribeClassId(id));
+    }
     return DecodeBody(depth, label, layout);
 }
 
 bool ObjectDecoder::DecodeFields(int depth, FieldTable fields)
 {
+    if (current_ != nullptr && current_->readsOnPastFailures)
+        return DecodeFieldsReadingOn(depth, fields);
     for (const FieldSpec& field : fields) {
         bool stopped = false;
         if (!DecodeField(depth, field, stopped))
@@ -70,6 +127,21 @@ bool ObjectDecoder::DecodeFields(int depth, FieldTable fields)
         if (stopped)
             return true;
     }
+    return true;
+}
+
+bool ObjectDecoder::ReadOnAfterFailure(int depth, std::string_view label)
+{
+    assert(reader_.Failed() && "a load that fails records why");
+    if (reader_.BudgetSpent())
+        return false;
+    const Malformation failure = reader_.TakeFailure();
+    std::string note = std::string(label) + ": failed at offset " + std::to_string(failure.offset) +
+        ": expected " + failure.expected + ", found " + failure.found;
+    if (!reader_.AtEnd())
+        note += "; " + std::string(CurrentClassName()) + " reads on at offset " +
+            std::to_string(reader_.Offset());
+    printer_.Line(depth, note);
     return true;
 }
 
@@ -121,31 +193,12 @@ std::string ObjectDecoder::DescribeClassId(ClassId id)
     return text;
 }
 
-bool ObjectDecoder::DecodeBody(int depth, std::string_view label, const ClassLayout& layout)
+std::string ObjectDecoder::EntryRange(std::uint64_t first, std::uint64_t count)
 {
-    const std::size_t offset = reader_.Offset();
-    std::string head = ObjectHead(layout, offset);
-    if (!layout.readsClassId) {
-        // Its Load reads nothing: the next reader meets the same class id.
-        printer_.Line(depth, Labelled(label, head) + ": reads nothing, its class id stays");
-        return true;
-    }
-    ClassId id = 0;
-    reader_.Read(id, "class id");
-    const ClassLayout* outer = current_;
-    const std::size_t outerOffset = currentOffset_;
-    current_ = &layout;
-    currentOffset_ = offset;
-    bool decoded = false;
-    if (layout.oneLine) {
-        decoded = DecodeOneLine(depth, label, layout, offset);
-    } else {
-        printer_.Line(depth, Labelled(label, head));
-        decoded = DecodeFields(depth + 1, layout.fields);
-    }
-    current_ = outer;
-    currentOffset_ = outerOffset;
-    return decoded;
+    std::string range = "[" + std::to_string(first) + "]";
+    if (first + 1 < count)
+        range += " to [" + std::to_string(count - 1) + "]";
+    return range;
 }
 
 // A one-line object inside another one's line is a braced group of it; a
@@ -172,13 +225,42 @@ bool ObjectDecoder::DecodeOneLine(int depth, std::string_view label, const Class
     bareLine_ = bare;
     const bool decoded = DecodeFields(depth, layout.fields);
     bareLine_ = outerBare;
-    // A failure leaves the line open with what was read; the caller ends it.
+    // A failure leaves the line open with what was read; whoever shows the
+    // failure ends it.
     if (!decoded)
         return false;
     if (braced)
         printer_.CloseGroup();
     if (!nested)
         printer_.CloseLine();
+    return true;
+}
+
+// Once the data has ended every read fails and takes nothing, so the
+// fields left all keep their defaults and the load succeeds.
+bool ObjectDecoder::DecodeFieldsReadingOn(int depth, FieldTable fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (reader_.AtEnd()) {
+            const char* first = FirstFieldName(fields[i]);
+            const char* last = LastFieldName(fields.back());
+            std::string unread = first == last
+                ? std::string(first) + " keeps its default"
+                : std::string(first) + " to " + last + " keep their defaults";
+            printer_.Line(depth,
+                          "the data ends at offset " + std::to_string(reader_.Offset()) + ": " +
+                              unread);
+            return true;
+        }
+        bool stopped = false;
+        if (!DecodeField(depth, fields[i], stopped)) {
+            if (!ReadOnAfterFailure(depth, fields[i].name))
+                return false;
+            continue;
+        }
+        if (stopped)
+            return true;
+    }
     return true;
 }
 
@@ -275,7 +357,8 @@ bool ObjectDecoder::DecodeVersion(int depth, const FieldSpec& field, bool& stopp
     return true;
 }
 
-// A text is terminated at its count - 1 whatever the last byte holds.
+// A text is terminated at its count - 1 whatever the last byte holds. Its
+// count is checked against the bytes left, then charged.
 bool ObjectDecoder::DecodeText(int depth, const FieldSpec& field)
 {
     const std::size_t offset = reader_.Offset();
@@ -288,6 +371,8 @@ bool ObjectDecoder::DecodeText(int depth, const FieldSpec& field)
                             "a " + countName + " of " + CurrentClassName() + " within the " +
                                 Plural(reader_.BytesLeft(), "byte", "bytes") + " left",
                             "count " + std::to_string(count));
+    if (!reader_.Charge(count, Describe("the", field.name)))
+        return false;
     std::span<const std::uint8_t> bytes;
     reader_.ReadSpan(count, bytes, countName);
     std::string value = TreePrinter::FormatText(count != 0 ? bytes.first(count - 1) : bytes);
@@ -311,6 +396,9 @@ bool ObjectDecoder::DecodePresent(int depth, const FieldSpec& field)
     return DecodeTyped(depth, field.name, *field.layout);
 }
 
+// Entries of a count are objects of one class made by the owner, each
+// charged before it loads; one that fails keeps its place with what it
+// read, and the owner reads on.
 bool ObjectDecoder::DecodeCounted(int depth, const FieldSpec& field)
 {
     const std::size_t offset = reader_.Offset();
@@ -325,8 +413,23 @@ bool ObjectDecoder::DecodeCounted(int depth, const FieldSpec& field)
                                 " left (2 bytes at least each)",
                             "count " + std::to_string(count));
     ShowField(depth, field.name, std::to_string(count));
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (!DecodeTyped(depth + 1, "[" + std::to_string(i) + "]", *field.layout))
+    const std::string charged = Describe("an entry of", field.name);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!reader_.Charge(LoadEntryBytes, charged))
             return false;
+        const std::string label = "[" + std::to_string(i) + "]";
+        if (reader_.AtEnd()) {
+            // Every entry left finds no class id and reads nothing.
+            if (!reader_.Charge((count - i - 1) * LoadEntryBytes, charged))
+                return false;
+            ShowNote(depth + 1,
+                     EntryRange(i, count) + ": the data has ended, so " +
+                         (i + 1 < count ? "each stays a new " : "it stays a new ") +
+                         field.layout->className + " that read nothing");
+            return true;
+        }
+        if (!DecodeTyped(depth + 1, label, *field.layout) && !ReadOnAfterFailure(depth + 1, label))
+            return false;
+    }
     return true;
 }

@@ -3,11 +3,14 @@
 #include <bit>
 #include <utility>
 
+#include "core/Stream.h"
+
 static_assert(std::endian::native == std::endian::little,
               "object streams are raw little-endian memory images");
 
 PayloadReader::PayloadReader(std::span<const std::uint8_t> bytes)
     : bytes_(bytes)
+    , budget_(LoadBudgetFor(bytes.size()))
 {
 }
 
@@ -38,6 +41,28 @@ bool PayloadReader::Fail(std::size_t offset, std::string expected, std::string f
     return false;
 }
 
+Malformation PayloadReader::TakeFailure()
+{
+    failed_ = false;
+    return std::exchange(failure_, Malformation{});
+}
+
+bool PayloadReader::Charge(std::uint64_t bytes, std::string_view what)
+{
+    if (!budgetSpent_ && bytes <= budget_ - charged_) {
+        charged_ += bytes;
+        return true;
+    }
+    if (!budgetSpent_) {
+        budgetSpent_ = true;
+        Fail(offset_,
+             "a load within its memory budget of " + std::to_string(budget_) + " bytes, " +
+                 std::to_string(charged_) + " of them taken",
+             std::to_string(bytes) + " bytes more for " + std::string(what));
+    }
+    return false;
+}
+
 std::string PayloadReader::DescribeShortData() const
 {
     std::size_t left = BytesLeft();
@@ -46,9 +71,13 @@ std::string PayloadReader::DescribeShortData() const
     return "only " + std::to_string(left) + (left == 1 ? " byte" : " bytes");
 }
 
+// The framework's memory reader moves the bytes it has, then reports the
+// read short: the position ends up at the end of the data.
 bool PayloadReader::Have(std::size_t count, std::string_view what)
 {
     if (count <= BytesLeft())
         return true;
-    return Fail(offset_, std::string(what), DescribeShortData());
+    Fail(offset_, std::string(what), DescribeShortData());
+    offset_ = bytes_.size();
+    return false;
 }
