@@ -13,6 +13,11 @@ function(velmora_test name)
   velmora_link(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Each build tree keeps its tests' scratch files in a folder of its own,
+  # so two builds (plain and sanitizer, or two checkouts) testing at once
+  # never share a scratch path.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-scratch)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       DISCOVERY_TIMEOUT 30)
+                       DISCOVERY_TIMEOUT 30
+                       PROPERTIES ENVIRONMENT "TEST_TMPDIR=${PROJECT_BINARY_DIR}/test-scratch")
 endfunction()
