@@ -36,6 +36,10 @@ constexpr std::int32_t MapSize = 512;
 
 FrameLoopHooks hooks;
 
+constexpr const char* NoWindowHint =
+    "To run without a display: set VELMORA_PLATFORM=memory (nothing is shown), start the demo "
+    "under xvfb-run -a, or write its frames as PNG files with velmora_capture (see the README)";
+
 void PrintBanner()
 {
     std::printf("High Velmora demo\n");
@@ -318,7 +322,9 @@ bool StartDemo()
 {
     PrintBanner();
     if (!CreateMainWindow()) {
-        // The window has said on the console why it could not open.
+        // The window has said on the console why it could not open; the
+        // user is told how to run the demo without a display.
+        std::printf("%s\n", NoWindowHint);
         delete Demo.mainWindow;
         Demo = DemoState();
         return false;

@@ -1,6 +1,7 @@
 #include "gallery/GalleryApp.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/Collection.h"
 #include "core/Stream.h"
@@ -11,6 +12,7 @@
 #include "gui/Desktop.h"
 #include "image/Image.h"
 #include "platform/Backend.h"
+#include "platform/DataFileSearch.h"
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -65,15 +67,16 @@ void CreateGraphicApi()
     api->frameCallback = RenderGalleryFrame;
 }
 
-// Loads one data file into the object, with a line saying so.
-bool LoadDataFile(const char* path, C_Object* object)
+// Loads one data file, looked for in the data folders, into the object,
+// with a line saying so; when it cannot be loaded, a line saying which
+// folders were looked in.
+bool LoadDataFile(const char* name, C_Object* object)
 {
-    std::printf("loading %s\n", path);
-    if (LoadObjectFromFile(object, path))
+    std::printf("loading %s\n", name);
+    const DataFileSearch search = FindDataFile(name);
+    if (LoadObjectFromFile(object, search.path.c_str()))
         return true;
-    std::printf("%s cannot be loaded: run the gallery where the build writes its data files "
-                "(build/demo)\n",
-                path);
+    std::printf("%s cannot be loaded. %s\n", name, DescribeSearch(search).c_str());
     return false;
 }
 
@@ -154,6 +157,10 @@ bool StartGallery()
     std::printf("Velmora widget gallery: every widget kind and drawing feature on one page\n");
     std::printf("Release Escape or close the window to quit\n");
     if (!OpenWindow()) {
+        // The window has said why it could not open; the user is told how
+        // to run the gallery without a display.
+        std::printf("To run without a display: start the gallery under xvfb-run -a, or with "
+                    "--headless to write its frames as PNG files (see --help)\n");
         StopGallery();
         return false;
     }

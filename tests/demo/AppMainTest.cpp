@@ -13,11 +13,13 @@
 #include "core/Stream.h"
 #include "core/String.h"
 #include "demo/AppMain.h"
+#include "demo/DemoSettings.h"
 #include "demo/DemoState.h"
 #include "demo/LoadWithReport.h"
 #include "gui/Desktop.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
+#include "platform/DataFileSearch.h"
 #include "platform/Thread.h"
 #include "platform/VirtualKeys.h"
 #include "platform/memory/MemoryBackend.h"
@@ -34,11 +36,13 @@ const char* const DataFiles[] = {
 // Runs the demo through the thread table, as the process entry does, on
 // the in-memory backend, in a working directory of its own that holds the
 // built data files (all of them, or all but some); each pass may script
-// input for the next one.
+// input for the next one. Data files are looked for in the working
+// directory alone, unless a test names more folders.
 class DemoRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetDataFoldersAfterWorking(&noMoreFolders);
         backend = &InstallMemoryBackend();
         previous = std::filesystem::current_path();
         directory = std::filesystem::temp_directory_path() /
@@ -51,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        SetDataFoldersAfterWorking(nullptr);
         SetFrameLoopHooks(nullptr);
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(directory);
@@ -84,6 +89,7 @@ protected:
         return backend->FindWindowByTitle("High Velmora demo (by Orvandel)");
     }
 
+    const std::vector<DataFolder> noMoreFolders;
     MemoryBackend* backend = nullptr;
     std::int32_t exitCode = -1;
     std::filesystem::path previous;
@@ -350,13 +356,56 @@ TEST_F(DemoRun, AMissingOrDamagedTemplateEndsStartUpAfterItsFailureLine)
                                     "widgets/option.wgt > cannot be opened, contact ";
         const std::size_t at = printed.find(failure);
         ASSERT_NE(at, std::string::npos) << printed;
-        EXPECT_EQ(printed.substr(printed.size() - 16), " for assistance\n");
-        EXPECT_EQ(printed.find("\n", at + failure.size()), printed.size() - 1);
+        // The failure line, then the line naming the folder looked in, last.
+        const std::size_t lineEnd = printed.find("\n", at + failure.size());
+        ASSERT_NE(lineEnd, std::string::npos);
+        EXPECT_EQ(printed.substr(lineEnd - 15, 16), " for assistance\n");
+        const std::string ending = c.bytes.empty()
+            ? "it is in none of them"
+            : "the one in " + directory.string() + " does not load";
+        EXPECT_EQ(printed.substr(lineEnd + 1),
+                  "Looked for it in " + directory.string() + " (the working folder): " + ending +
+                      "\n");
         EXPECT_EQ(printed.find("checkbox.wgt"), std::string::npos);
         EXPECT_EQ(printed.find("Max use of memory"), std::string::npos);
         EXPECT_EQ(Demo.mainWindow, nullptr); // what start-up made is released
         EXPECT_EQ(DemoWindow(), 0u);
     }
+}
+
+// Started from a folder without its data files, the demo finds them in
+// the folders after the working one (its own folder, the installed data
+// folder); with none anywhere, each failure line is followed by the
+// folders looked in.
+TEST_F(DemoRun, FindsItsDataFilesInTheFoldersAfterTheWorkingOneOrNamesThem)
+{
+    std::vector<std::string> all(std::begin(DataFiles), std::end(DataFiles));
+    UseDataFiles(all);
+    const std::vector<DataFolder> elsewhere = {
+        {(directory / "nothing").string(), "the program's folder"},
+        {VELMORA_DEMO_DIR, "the installed data folder"}};
+    SetDataFoldersAfterWorking(&elsewhere);
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
+    std::string found = Run(hooks);
+    EXPECT_EQ(CountOf(found, "...done!"), 11) << found;
+    EXPECT_EQ(found.find("cannot be opened"), std::string::npos) << found;
+    EXPECT_EQ(CountOf(found, "\n\nMax use of memory: "), 1);
+
+    const std::vector<DataFolder> nowhere = {elsewhere[0]};
+    SetDataFoldersAfterWorking(&nowhere);
+    std::string missing = Run(hooks);
+    EXPECT_EQ(exitCode, 0);
+    const std::string looked = "Looked for it in " + directory.string() +
+        " (the working folder) and " + elsewhere[0].path +
+        " (the program's folder): it is in none of them\n";
+    for (const char* name : {"fonts.pak", "guigfx.pak", "widgets/form.wgt"})
+        EXPECT_NE(missing.find(std::string("\nThe file < ") + name +
+                               " > cannot be opened, contact " + SupportContact() +
+                               " for assistance\n" + looked),
+                  std::string::npos)
+            << name << "\n"
+            << missing;
 }
 
 TEST_F(DemoRun, StartsWithoutGuiGraphics)

@@ -10,7 +10,8 @@
 # and that the bump now shows the 16-bit height map: the quantisation
 # rings of the 8-bit map, steps of the light between neighbouring pixels
 # along a radius, are gone. Also
-# checks that without a display the demo says so and ends. Exit 77
+# checks that without a display the demo says so, says how to run
+# without one, and ends. Exit 77
 # (skipped) when the X tools are missing.
 set -u
 
@@ -26,6 +27,9 @@ code=$?
 [ "$code" -eq 1 ] || fail "without a display the demo should end with 1, got $code"
 grep -q "cannot be opened" "$work/nodisplay.txt" ||
     fail "without a display no clear console line: $(cat "$work/nodisplay.txt")"
+grep -q "^To run without a display: set VELMORA_PLATFORM=memory .*xvfb-run -a.*velmora_capture" \
+    "$work/nodisplay.txt" ||
+    fail "without a display no line saying how to run without one: $(cat "$work/nodisplay.txt")"
 # The sanitizer build's leak check ends with the same code: read its report.
 ! grep -q "LeakSanitizer" "$work/nodisplay.txt" ||
     fail "without a display the demo leaks: $(cat "$work/nodisplay.txt")"
