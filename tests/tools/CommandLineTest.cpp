@@ -1,5 +1,5 @@
-// The command lines of velmora_capture, velmora_gallery and
-// velmora_inspect, run as programs: a table of bad command lines, each
+// The command lines of velmora_capture, velmora_gallery, velmora_inspect
+// and velmora_assets, run as programs: a table of bad command lines, each
 // ending with its program's exit code for bad arguments and a message
 // naming the option and the value before anything starts; --help listing
 // every option within the help width; scripted runs whose frames match
@@ -22,8 +22,9 @@ namespace {
 const char* const Capture = VELMORA_CAPTURE_PROGRAM;
 const char* const Gallery = VELMORA_GALLERY_PROGRAM;
 const char* const Inspect = VELMORA_INSPECT_PROGRAM;
+const char* const Assets = VELMORA_ASSETS_PROGRAM;
 
-constexpr int BadArguments = 2; // capture and gallery
+constexpr int BadArguments = 2; // capture, gallery and assets
 constexpr int InspectUsage = 1;
 
 struct ProgramRun {
@@ -145,6 +146,12 @@ const std::vector<BadCommandLine>& BadCommandLines()
         {Inspect, {}, "FILE is required"},
         {Inspect, {"a", "b"}, "not expected: b"},
         {Inspect, {"--bogus", "file"}, "--bogus"},
+        {Assets, {}, "--out is required"},
+        {Assets, {"--out"}, "--out"},
+        {Assets, {"--out", ""}, "--out : the folder name is empty"},
+        {Assets, {"--out", "/tmp/velmora-assets-never", "--png-dir", ""}, "--png-dir : the folder"},
+        {Assets, {"--out", "/tmp/velmora-assets-never", "stray"}, "not expected: stray"},
+        {Assets, {"--out", "/tmp/velmora-assets-never", "--bogus", "x"}, "--bogus"},
     };
     return cases;
 }
@@ -183,6 +190,7 @@ TEST(CommandLine, HelpListsEveryOptionWithinTheHelpWidthAndExitsWithZero)
          {"--headless", "--frames", "--capture", "--scene", "--out", "start", "typed", "held"},
          true},
         {Inspect, {"FILE"}, false},
+        {Assets, {"--out", "--png-dir"}, false},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunProgram(c.program, {"--help"});

@@ -2,18 +2,22 @@
 // framework's own Save operations, into an output directory.
 //
 //   velmora_assets --out DIR [--png-dir DIR]
+//   velmora_assets --help
 //
 // --png-dir writes PNG pictures of what was built (the glyph pages), to
 // look at; they are not data files. The GUI's pictures are drawn by the
 // look test of the data files (tests/tools), which draws them the way the
-// desktop does.
+// desktop does. Exit code 0 when every file was built (and after --help),
+// 1 when one could not be, 2 for bad arguments.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "tools/assets/DataFiles.h"
+#include "tools/common/CommandLine.h"
 
 namespace {
 
@@ -37,11 +41,19 @@ constexpr DataFile DataFiles[] = {
     {"widgets/scrollspace.wgt", BuildScrollSpaceTemplate},
 };
 
-int Usage(const char* message)
+constexpr int BadArguments = 2;
+
+// A folder option: any name but the empty one.
+TakeValue TakeFolder(std::string& folder)
 {
-    std::fprintf(stderr, "velmora_assets: %s\n", message);
-    std::fprintf(stderr, "usage: velmora_assets --out DIR [--png-dir DIR]\n");
-    return 2;
+    return [&folder](const std::string& value, std::string& problem) {
+        if (value.empty()) {
+            problem = "the folder name is empty";
+            return false;
+        }
+        folder = value;
+        return true;
+    };
 }
 
 bool MakeDirectory(const std::string& path)
@@ -60,19 +72,20 @@ bool MakeDirectory(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    CLI::App app("Builds the data files of the demo and the gallery (fonts.pak, guigfx.pak and "
+                 "the nine widget templates under widgets/) into a folder. Exit code 0 when "
+                 "every file was built, 1 when one could not be, 2 for bad arguments.",
+                 "velmora_assets");
     AssetOptions options;
-    for (int i = 1; i < argc; i += 2) {
-        if (i + 1 >= argc)
-            return Usage("an option is missing its value");
-        if (std::strcmp(argv[i], "--out") == 0)
-            options.outputDirectory = argv[i + 1];
-        else if (std::strcmp(argv[i], "--png-dir") == 0)
-            options.pngDirectory = argv[i + 1];
-        else
-            return Usage("unknown option");
-    }
-    if (options.outputDirectory.empty())
-        return Usage("--out is required");
+    AddValueOption(app, "--out", "DIR", "the folder the data files go into, created when missing",
+                   TakeFolder(options.outputDirectory))
+        ->required();
+    AddValueOption(app, "--png-dir", "DIR",
+                   "a folder for PNG pictures of the glyph pages, to look at (not data files)",
+                   TakeFolder(options.pngDirectory));
+    int exitCode = 0;
+    if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
+        return exitCode;
     if (!MakeDirectory(options.outputDirectory))
         return 1;
     if (!options.pngDirectory.empty() && !MakeDirectory(options.pngDirectory))
