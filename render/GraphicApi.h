@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/Rect.h"
+#include "render/ResourceBinding.h"
 
 class C_Circle;
 class C_Color;
@@ -26,7 +27,6 @@ class C_Vector2D;
 class C_GraphicApi;
 struct DrawParams;
 struct RenderTarget;
-struct ResourceBinding;
 struct TextLayout;
 
 using ApiState = std::int32_t;

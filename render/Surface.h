@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/Resource.h"
+#include "render/ResourceBinding.h"
 
 class C_Channel;
 class C_Collection;
@@ -23,11 +24,6 @@ struct DrawParams;
 // The channel selector that stands for every channel of a surface.
 inline constexpr std::uint32_t AllChannels = 0x80000003u;
 
-// Asks the bound API to build or refresh the device copies of the selected
-// channels; the API is the surface's owner.
-using PrepareHook = bool (*)(C_Surface* surface, std::uint32_t selector);
-// Asks the bound API to drop the device copies of the selected channels.
-using ReleaseHook = void (*)(C_Surface* surface, std::uint32_t selector);
 // Draws the surface as a source in place of the built-in image blit; gets
 // the source surface, source rectangle, viewport, clip rectangle, position,
 // the caller's value and the parameter record.
@@ -40,17 +36,6 @@ using SurfaceDrawHandler = bool (*)(C_Surface* source, const C_Rect* sourceRect,
 using SurfaceFillHandler = bool (*)(const C_Rect& rect, const C_Color& colour,
                                     const C_Rect* viewport, const C_Rect* clip, std::uint8_t filled,
                                     float opacity, std::uint32_t word);
-
-// The ten-word record a graphics API's CreateBinding returns. Whoever asked
-// for it owns it; a surface keeps copies of its words, not the record.
-struct ResourceBinding {
-    PrepareHook prepare = nullptr; // word 1: calls owner->PrepareResource
-    void* spareHookA = nullptr; // words 2 and 3: copied, never called
-    void* spareHookB = nullptr;
-    ReleaseHook release = nullptr; // word 4: calls owner->ReleaseResource
-    void* empty[5] = {}; // words 5 to 9
-    C_GraphicApi* owner = nullptr; // word 10
-};
 
 class C_Surface : public C_Resource {
 public:
