@@ -7,7 +7,8 @@ function(velmora_link target)
 endfunction()
 
 # velmora_test(name sources...): a GoogleTest program linked to the framework,
-# its tests discovered by CTest.
+# its tests discovered by CTest. Parameterised tests are named by their name
+# generators alone, without the printed parameter after them.
 function(velmora_test name)
   add_executable(${name} ${ARGN})
   velmora_link(${name})
@@ -18,6 +19,6 @@ function(velmora_test name)
   # never share a scratch path.
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-scratch)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       DISCOVERY_TIMEOUT 30
+                       DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "TEST_TMPDIR=${PROJECT_BINARY_DIR}/test-scratch")
 endfunction()

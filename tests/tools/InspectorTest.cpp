@@ -619,6 +619,9 @@ struct TreeCase {
     const char* tree;
 };
 
+// A failing case is named by its fixture.
+void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
+
 class InspectorTree : public ::testing::TestWithParam<TreeCase> { };
 
 // Each fixture prints as the exact tree, offsets included, and reads
