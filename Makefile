@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Each installs
-# what the machine is missing, configures and builds. `make fuzz`,
-# `make tsan` and `make soak` are the longer checks the README describes.
+# what the machine is missing, configures and builds what it needs.
+# `make fuzz`, `make tsan` and `make soak` are the longer checks that
+# docs/testing.md describes.
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev \
@@ -23,21 +24,28 @@ SOAK_FRAMES ?= 100000
 SOAK_SHORT_FRAMES ?= 1000
 SOAK_ASAN_FRAMES ?= 3000
 
-.PHONY: run gallery gallery-goldens test setup build build-asan bench fuzz tsan soak clean
+.PHONY: run gallery gallery-goldens test setup configure build build-asan bench fuzz tsan soak clean
 
-run: build
-	@if [ -x $(BUILD)/demo/velmora_demo ]; then \
-	    cd $(BUILD)/demo && ./velmora_demo; \
-	else \
-	    echo "Built the framework; the demo program is not part of the tree yet."; \
-	fi
+# The demo alone: its program and its data files (not the tests, benchmarks
+# and fuzz programs of `build`), then the demo from the folder the data
+# files are written to. The demo ends with exit code 1 in every case; after
+# a normal end (Escape, closing the window, Ctrl-C) it has printed its peak
+# memory line, and only then is `make run` a success.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target velmora_demo velmora_data
+	@cd $(BUILD)/demo && { ./velmora_demo; echo $$? >../run-exit-code; } | tee -i ../run-console.txt; \
+	code=$$(cat ../run-exit-code); \
+	if [ "$$code" = 1 ] && grep -q '^Max use of memory: ' ../run-console.txt; then exit 0; fi; \
+	echo "velmora_demo did not end normally (exit code $$code)"; exit 1
 
-# The widget gallery runs from the folder where the build writes the data files.
-gallery: build
+# The widget gallery (with its links to the data files) alone, run from
+# the folder where the build writes the data files.
+gallery: configure
+	cmake --build $(BUILD) -j$(JOBS) --target velmora_gallery velmora_gallery_data
 	cd $(BUILD)/demo && ../gallery/velmora_gallery
 
 # Renders the gallery's scenes again as its golden images, with the
-# checksum of the data files they were made with (see the README).
+# checksum of the data files they were made with (see docs/testing.md).
 gallery-goldens: build
 	cd $(BUILD)/tests/gallery && VELMORA_GALLERY_REGENERATE=1 ./velmora_gallery_tests \
 	    --gtest_filter='Scenes/GalleryGolden.*'
@@ -62,8 +70,10 @@ setup:
 	    fi; \
 	fi
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 build-asan: setup
