@@ -32,7 +32,7 @@ SOAK_ASAN_FRAMES ?= 3000
 # a normal end (Escape, closing the window, Ctrl-C) it has printed its peak
 # memory line, and only then is `make run` a success.
 run: configure
-	cmake --build $(BUILD) -j$(JOBS) --target velmora_demo velmora_data
+	cmake --build $(BUILD) -j$(JOBS) --target velmora_demo_with_data
 	@cd $(BUILD)/demo && { ./velmora_demo; echo $$? >../run-exit-code; } | tee -i ../run-console.txt; \
 	code=$$(cat ../run-exit-code); \
 	if [ "$$code" = 1 ] && grep -q '^Max use of memory: ' ../run-console.txt; then exit 0; fi; \
