@@ -38,10 +38,10 @@ run: configure
 	if [ "$$code" = 1 ] && grep -q '^Max use of memory: ' ../run-console.txt; then exit 0; fi; \
 	echo "velmora_demo did not end normally (exit code $$code)"; exit 1
 
-# The widget gallery (with its links to the data files) alone, run from
+# The widget gallery (with the data files it links to) alone, run from
 # the folder where the build writes the data files.
 gallery: configure
-	cmake --build $(BUILD) -j$(JOBS) --target velmora_gallery velmora_gallery_data
+	cmake --build $(BUILD) -j$(JOBS) --target velmora_gallery
 	cd $(BUILD)/demo && ../gallery/velmora_gallery
 
 # Renders the gallery's scenes again as its golden images, with the
