@@ -1,10 +1,14 @@
 # The package consumer check, run by CTest with cmake -P: installs the
 # framework from the build tree into a fresh prefix, configures and builds
-# the consumer project in this folder against it, and runs the program.
+# the consumer project in this folder against it, and runs the program;
+# then builds the README's first program, taken from the README itself,
+# as the README says, without a warning, and runs it.
 #   -DVELMORA_BUILD_DIR=  the framework's build tree
 #   -DCONSUMER_SOURCE=    this folder
 #   -DWORK_DIR=           a scratch folder, emptied first
 #   -DCXX_COMPILER= -DBUILD_TYPE=  as the framework was built
+#   -DREADME=             the README
+#   -DFONTS_PAK=          the fonts.pak the build wrote
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
                   ERROR_VARIABLE output)
@@ -25,9 +29,53 @@ endforeach()
 run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${WORK_DIR}/build
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build --parallel 4)
 run(${WORK_DIR}/build/velmora_consumer)
 if(NOT output MATCHES "consumer: ok")
   message(FATAL_ERROR "the consumer did not say ok:\n${output}")
 endif()
 message(STATUS "${output}")
+
+# The code block that follows the line "<!-- first program: NAME -->" in
+# the README, into the variable.
+file(READ ${README} readme)
+function(readme_block name variable)
+  set(marker "<!-- first program: ${name} -->")
+  string(FIND "${readme}" "${marker}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the README has no line ${marker}")
+  endif()
+  string(SUBSTRING "${readme}" ${at} -1 rest)
+  string(FIND "${rest}" "```" open)
+  string(SUBSTRING "${rest}" ${open} -1 rest)
+  string(FIND "${rest}" "\n" line_end)
+  math(EXPR start "${line_end} + 1")
+  string(SUBSTRING "${rest}" ${start} -1 rest)
+  string(FIND "${rest}" "```" close)
+  if(close LESS 0)
+    message(FATAL_ERROR "the README's block ${name} does not end")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${close} block)
+  set(${variable} "${block}" PARENT_SCOPE)
+endfunction()
+
+set(hello ${WORK_DIR}/hello)
+foreach(name CMakeLists.txt hello.cpp)
+  readme_block(${name} block)
+  file(WRITE ${hello}/${name} "${block}")
+endforeach()
+run(${CMAKE_COMMAND} -S ${hello} -B ${hello}/build -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror")
+run(${CMAKE_COMMAND} --build ${hello}/build)
+file(MAKE_DIRECTORY ${hello}/run)
+execute_process(COMMAND ${hello}/build/hello ${FONTS_PAK} WORKING_DIRECTORY ${hello}/run
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "hello.png written")
+  message(FATAL_ERROR "the README's first program failed (${result}):\n${output}")
+endif()
+file(READ ${hello}/run/hello.png signature LIMIT 8 HEX)
+if(NOT signature STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "the README's first program wrote no PNG file (${signature})")
+endif()
+message(STATUS "the README's first program: ${output}")
