@@ -29,12 +29,13 @@ SOAK_ASAN_FRAMES ?= 3000
 # The demo alone: its program and its data files (not the tests, benchmarks
 # and fuzz programs of `build`), then the demo from the folder the data
 # files are written to. The demo ends with exit code 1 in every case; after
-# a normal end (Escape, closing the window, Ctrl-C) it has printed its peak
-# memory line, and only then is `make run` a success.
+# a normal end (Escape, closing the window) it has printed its peak memory
+# line, and only then is `make run` a success.
 run: configure
 	cmake --build $(BUILD) -j$(JOBS) --target velmora_demo_with_data
-	@cd $(BUILD)/demo && { ./velmora_demo; echo $$? >../run-exit-code; } | tee -i ../run-console.txt; \
-	code=$$(cat ../run-exit-code); \
+	@cd $(BUILD)/demo && rm -f ../run-exit-code && \
+	{ ./velmora_demo; echo $$? >../run-exit-code; } | tee -i ../run-console.txt; \
+	code=$$(cat ../run-exit-code 2>/dev/null); \
 	if [ "$$code" = 1 ] && grep -q '^Max use of memory: ' ../run-console.txt; then exit 0; fi; \
 	echo "velmora_demo did not end normally (exit code $$code)"; exit 1
 
