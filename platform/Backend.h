@@ -63,6 +63,9 @@ struct WindowMessage {
     std::int32_t button = 0;
     std::int32_t virtualKey = 0;
     std::uint32_t keyData = 0; // repeat count in bits 0-15, scan code 16-23, 31 set on release
+    // Key messages: the character the keyboard's layout gives the key, as a
+    // Latin-1 byte (0: none); -1 leaves it to the backend's key table.
+    std::int32_t character = -1;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::uint32_t buttons = 0; // MouseButtons held (mouse messages)
@@ -216,7 +219,8 @@ public:
     // bit 15 set while down, bit 0 toggled by each press.
     virtual std::int16_t GetKeyState(std::int32_t virtualKey) = 0;
     // Turns a key into its character with the current key state; returns the
-    // number of characters written (0 or 1).
+    // number of characters written (0 or 1). The key message last taken off
+    // the queue decides when it carries its layout's character.
     virtual std::int32_t TranslateKey(std::int32_t virtualKey, std::uint32_t keyData,
                                       char* characters) = 0;
     virtual PlatformPoint GetCursorPos() = 0; // screen coordinates

@@ -147,6 +147,10 @@ std::int16_t QueuedBackend::GetKeyState(std::int32_t virtualKey)
 
 std::int32_t QueuedBackend::TranslateKey(std::int32_t virtualKey, std::uint32_t, char* characters)
 {
+    if (keyCharacter_ >= 0) {
+        characters[0] = char(keyCharacter_);
+        return keyCharacter_ != 0 ? 1 : 0;
+    }
     bool shift = (keyState_[VirtualKeys::Shift] & KeyDownBit) != 0;
     bool capsLock = (keyState_[VirtualKeys::CapsLock] & KeyToggledBit) != 0;
     bool control = (keyState_[VirtualKeys::Control] & KeyDownBit) != 0 &&
@@ -265,6 +269,7 @@ void QueuedBackend::TakeInputState(const WindowMessage& message)
     }
     if (message.id != MessageId::KeyDown && message.id != MessageId::KeyUp)
         return;
+    keyCharacter_ = message.character >= 0 ? (message.character & 0xFF) : -1;
     if (message.virtualKey < 0 || message.virtualKey > 255)
         return;
     std::int16_t& state = keyState_[message.virtualKey];

@@ -114,6 +114,10 @@ protected:
     std::int16_t keyState_[256] = {};
 
 private:
+    // The character the last key message taken off the queue carries, or -1
+    // when it carries none and the key table translates.
+    std::int32_t keyCharacter_ = -1;
+
     void TakeInputState(const WindowMessage& message);
     bool TakeTimerMessage(WindowMessage& message);
 

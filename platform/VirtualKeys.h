@@ -1,6 +1,7 @@
 // Virtual-key codes carried by key messages (the codes the GUI and the demo
 // test), and the translation of a key into its character on a US keyboard
-// layout, shared by every backend so that they all translate alike.
+// layout: the in-memory backend's whole translation, and the real one's for
+// the keys its layout gives no text (control codes).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,10 @@ inline constexpr std::int32_t LeftBracket = 0xDB;
 inline constexpr std::int32_t Backslash = 0xDC;
 inline constexpr std::int32_t RightBracket = 0xDD;
 inline constexpr std::int32_t Quote = 0xDE;
+inline constexpr std::int32_t Oem102 = 0xE2; // the extra key beside left Shift (< > on many layouts)
+// A character that comes without a key of its own (composed, or typed by a
+// script); its key messages carry the character.
+inline constexpr std::int32_t Packet = 0xE7;
 } // namespace VirtualKeys
 
 // The character a key gives with the modifier state, 0 when it gives none.

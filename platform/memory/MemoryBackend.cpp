@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/BitmapCopy.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -272,6 +273,23 @@ void MemoryBackend::InjectKeyStroke(std::int32_t virtualKey)
 {
     InjectKey(virtualKey, true);
     InjectKey(virtualKey, false);
+}
+
+void MemoryBackend::InjectCharacter(char character)
+{
+    WindowHandle target = GetFocus();
+    MemoryWindow* window = Find(target);
+    if (window == nullptr || !window->enabled)
+        return;
+    for (bool down : {true, false}) {
+        WindowMessage message;
+        message.window = target;
+        message.id = down ? MessageId::KeyDown : MessageId::KeyUp;
+        message.virtualKey = VirtualKeys::Packet;
+        message.keyData = 1u | (down ? 0u : 3u << 30);
+        message.character = static_cast<unsigned char>(character);
+        PostInput(message);
+    }
 }
 
 void MemoryBackend::InjectClose(WindowHandle window)

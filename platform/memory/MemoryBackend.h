@@ -79,6 +79,10 @@ public:
     void InjectKey(std::int32_t virtualKey, bool down);
     // A key pressed and released.
     void InjectKeyStroke(std::int32_t virtualKey);
+    // A Latin-1 character typed without a key of its own, as a composed
+    // character or a script's arrives: the Packet key pressed and released,
+    // both messages carrying the character. Goes where keys go.
+    void InjectCharacter(char character);
     void InjectClose(WindowHandle window);
     void InjectActivate(WindowHandle window, std::int32_t state);
     // The user gives the window the focus, or takes it away (gained false).

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "core/Latin1Text.h"
 #include "platform/BitmapCopy.h"
 #include "platform/VirtualKeys.h"
 
@@ -93,6 +95,40 @@ std::int32_t VirtualKeyOf(SDL_Keycode key)
     case SDLK_QUOTE: return VirtualKeys::Quote;
     default: return 0;
     }
+}
+
+// The virtual key of a key whose symbol in the layout has none of its own
+// (a letter with an accent, a dead key), by where it lies on the keyboard.
+std::int32_t VirtualKeyOfPlace(SDL_Scancode scancode)
+{
+    switch (scancode) {
+    case SDL_SCANCODE_SEMICOLON: return VirtualKeys::Semicolon;
+    case SDL_SCANCODE_EQUALS: return VirtualKeys::Plus;
+    case SDL_SCANCODE_COMMA: return VirtualKeys::Comma;
+    case SDL_SCANCODE_MINUS: return VirtualKeys::Minus;
+    case SDL_SCANCODE_PERIOD: return VirtualKeys::Period;
+    case SDL_SCANCODE_SLASH: return VirtualKeys::Slash;
+    case SDL_SCANCODE_GRAVE: return VirtualKeys::Grave;
+    case SDL_SCANCODE_LEFTBRACKET: return VirtualKeys::LeftBracket;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return VirtualKeys::Backslash;
+    case SDL_SCANCODE_RIGHTBRACKET: return VirtualKeys::RightBracket;
+    case SDL_SCANCODE_APOSTROPHE: return VirtualKeys::Quote;
+    case SDL_SCANCODE_NONUSBACKSLASH: return VirtualKeys::Oem102;
+    default: return 0;
+    }
+}
+
+// The character a key gives where the layout types no text for it: the
+// control codes of Back space, Tab, Return, Escape and of Control with a
+// letter, as the key table has them; 0 for every other key.
+std::int32_t ControlCharacterOf(std::int32_t virtualKey, std::uint16_t modifiers)
+{
+    const bool control = (modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0;
+    const char character = CharacterOfKey(virtualKey, (modifiers & KMOD_SHIFT) != 0,
+                                           (modifiers & KMOD_CAPS) != 0, control);
+    const auto byte = static_cast<unsigned char>(character);
+    return byte < 0x20 ? byte : 0;
 }
 
 std::uint32_t ButtonsOfState(std::uint32_t state)
@@ -560,7 +596,9 @@ bool SdlBackend::StartVideo()
         videoFailed_ = true;
         return false;
     }
-    SDL_StopTextInput();
+    // Text input gives every key press its character in the keyboard's own
+    // layout, dead keys and other composed characters included.
+    SDL_StartTextInput();
     videoStarted_ = true;
     return true;
 }
@@ -672,27 +710,21 @@ void SdlBackend::CollectEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         TakeEvent(event);
+    PostPendingKey();
 }
 
 void SdlBackend::TakeEvent(const SDL_Event& event)
 {
+    // Text input belongs to the key press before it; anything else means
+    // the press typed nothing.
+    if (event.type != SDL_TEXTINPUT)
+        PostPendingKey();
     WindowMessage message;
     switch (event.type) {
     case SDL_WINDOWEVENT: TakeWindowEvent(event); return;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        message.window = FindById(event.key.windowID);
-        if (message.window == 0)
-            message.window = GetFocus();
-        message.virtualKey = VirtualKeyOf(event.key.keysym.sym);
-        bool down = event.type == SDL_KEYDOWN;
-        message.id = down ? MessageId::KeyDown : MessageId::KeyUp;
-        message.keyData = 1u | (std::uint32_t(event.key.keysym.scancode & 0xFF) << 16) |
-            (event.key.repeat || !down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31);
-        if (message.virtualKey == 0)
-            return;
-        break;
-    }
+    case SDL_KEYUP: TakeKeyEvent(event); return;
+    case SDL_TEXTINPUT: TakeTextInput(event); return;
     case SDL_MOUSEMOTION:
         message.window = FindById(event.motion.windowID);
         message.id = MessageId::MouseMove;
@@ -718,11 +750,85 @@ void SdlBackend::TakeEvent(const SDL_Event& event)
     }
     default: return;
     }
+    PostToWindow(message);
+}
+
+void SdlBackend::PostToWindow(const WindowMessage& message)
+{
     // A disabled window takes no input, except the mouse while it holds the capture.
     SdlWindow* window = Find(message.window);
     if (window == nullptr || (!window->enabled && GetCapture() != message.window))
         return;
     PostInput(message);
+}
+
+void SdlBackend::TakeKeyEvent(const SDL_Event& event)
+{
+    WindowMessage message;
+    message.window = FindById(event.key.windowID);
+    if (message.window == 0)
+        message.window = GetFocus();
+    message.virtualKey = VirtualKeyOf(event.key.keysym.sym);
+    if (message.virtualKey == 0)
+        message.virtualKey = VirtualKeyOfPlace(event.key.keysym.scancode);
+    const bool down = event.type == SDL_KEYDOWN;
+    message.id = down ? MessageId::KeyDown : MessageId::KeyUp;
+    message.keyData = 1u | (std::uint32_t(event.key.keysym.scancode & 0xFF) << 16) |
+        (event.key.repeat || !down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31);
+    if (message.virtualKey == 0)
+        return;
+    const auto scancode = std::uint16_t(event.key.keysym.scancode % SdlScancodeCount);
+    if (!down) {
+        message.character = downCharacters_[scancode];
+        PostToWindow(message);
+        return;
+    }
+    message.character = ControlCharacterOf(message.virtualKey, event.key.keysym.mod);
+    pendingKey_ = message;
+    pendingScancode_ = scancode;
+}
+
+void SdlBackend::TakeTextInput(const SDL_Event& event)
+{
+    std::string_view text = event.text.text;
+    while (!text.empty()) {
+        char32_t code = 0;
+        if (!ReadUtf8Character(text, code))
+            continue;
+        // A character outside Latin-1 types nothing.
+        const std::int32_t character = code <= 0xFF ? std::int32_t(code) : 0;
+        if (pendingKey_.id == MessageId::KeyDown) {
+            pendingKey_.character = character;
+            PostPendingKey();
+            continue;
+        }
+        // A character without a key press of its own (an input method's):
+        // the Packet key brings it.
+        if (character == 0)
+            continue;
+        WindowMessage message;
+        message.window = FindById(event.text.windowID);
+        if (message.window == 0)
+            message.window = GetFocus();
+        message.virtualKey = VirtualKeys::Packet;
+        message.character = character;
+        message.id = MessageId::KeyDown;
+        message.keyData = 1u;
+        PostToWindow(message);
+        message.id = MessageId::KeyUp;
+        message.keyData = 1u | 3u << 30;
+        PostToWindow(message);
+    }
+}
+
+void SdlBackend::PostPendingKey()
+{
+    if (pendingKey_.id != MessageId::KeyDown)
+        return;
+    WindowMessage message = pendingKey_;
+    pendingKey_ = WindowMessage();
+    downCharacters_[pendingScancode_] = std::uint8_t(message.character);
+    PostToWindow(message);
 }
 
 void SdlBackend::TakeWindowEvent(const SDL_Event& event)

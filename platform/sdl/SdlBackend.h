@@ -6,11 +6,14 @@
 // in LastFailure. A window given a region is rebuilt once as an SDL shaped
 // window (borderless, on X11 through the shape extension) under the same
 // handle; where the display cannot shape windows the rectangles are only
-// kept. Used from the one thread that creates windows and pumps their
-// messages.
+// kept. Keys are translated by the keyboard's own layout: SDL's text
+// input (composed characters included) gives the character of a key press
+// as a Latin-1 byte, carried by its key message. Used from the one thread
+// that creates windows and pumps their messages.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "platform/QueuedBackend.h"
@@ -21,6 +24,9 @@ union SDL_Event;
 
 class SdlBackend : public QueuedBackend {
 public:
+    // The number of SDL scan codes.
+    static constexpr std::size_t SdlScancodeCount = 512;
+
     SdlBackend();
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
@@ -102,6 +108,13 @@ private:
     void CollectEvents() override;
     void TakeEvent(const SDL_Event& event);
     void TakeWindowEvent(const SDL_Event& event);
+    // A key press waits until the events that follow show whether the
+    // layout typed a character with it.
+    void TakeKeyEvent(const SDL_Event& event);
+    void TakeTextInput(const SDL_Event& event);
+    void PostPendingKey();
+    // Queues input for a known window that takes it.
+    void PostToWindow(const WindowMessage& message);
     void AfterDispatch(WindowMessage& message) override;
     void ApplyCapture(WindowHandle window) override;
     void ApplyFocus(WindowHandle window) override;
@@ -109,6 +122,11 @@ private:
     bool videoStarted_ = false;
     bool videoFailed_ = false;
     std::uint32_t buttons_ = 0;
+    WindowMessage pendingKey_; // id None when no key press waits
+    std::uint16_t pendingScancode_ = 0;
+    // The character each key (by scan code) typed when it went down, which
+    // its release carries.
+    std::uint8_t downCharacters_[SdlScancodeCount] = {};
     WindowHandle active_ = 0;
     std::vector<SDL_Cursor*> cursors_;
     CursorShape cursorShape_ = CursorShape::Arrow;

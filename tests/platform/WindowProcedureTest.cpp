@@ -281,6 +281,34 @@ TEST_F(WindowProcedureTest, KeysCarryTheirTranslatedCharacterAndCode)
     }
 }
 
+// A key message that carries its layout's character (as the real backend's
+// do) gives that byte, signed, instead of the key table's; the two
+// adjustments still apply. A character without a key comes on Packet.
+TEST_F(WindowProcedureTest, KeysCarryTheCharacterTheirLayoutGave)
+{
+    window.callbacks.desktop = WindowCallbackBank{};
+    auto key = [&](MessageId id, std::int32_t virtualKey, std::int32_t character) {
+        WindowMessage message;
+        message.window = handle;
+        message.id = id;
+        message.virtualKey = virtualKey;
+        message.character = character;
+        backend->InjectMessage(message);
+    };
+    key(MessageId::KeyDown, VirtualKeys::Digit0 + 2, 0xE9); // the French layout's é key
+    key(MessageId::KeyUp, VirtualKeys::Digit0 + 2, 0xE9);
+    key(MessageId::KeyDown, VirtualKeys::Grave, 0); // a dead key types nothing yet
+    key(MessageId::KeyUp, VirtualKeys::Grave, 'q'); // a release's q only from the Q key
+    key(MessageId::KeyDown, VirtualKeys::Shift, 0);
+    key(MessageId::KeyDown, VirtualKeys::Numpad0 + 1, '1');
+    key(MessageId::KeyUp, VirtualKeys::Shift, 0);
+    backend->InjectCharacter(char(0xFC));
+    PumpAll();
+    EXPECT_EQ(CallLog(), (Log{"A down -23 50", "A up -23 50", "A down 0 192", "A up 0 192",
+                              "A down 0 16", "A down 17 97", "A up 0 16", "A down -4 231",
+                              "A up -4 231"}));
+}
+
 TEST_F(WindowProcedureTest, KeysGoToTheFocusedWindowOnly)
 {
     backend->SetFocus(0);

@@ -66,7 +66,10 @@ constexpr OptionCase OptionCases[] = {
     {"--key", "1=ab", "the key is not"},
     {"--key-up", "1=", "the key is not"},
     // Text.
-    {"--type", "1=caf\xc3\xa9", "no key types the byte 0xc3"},
+    {"--type", "1=caf\xc3\xa9 \xc3\xb1", nullptr}, // UTF-8 é and ñ
+    {"--type", "1=5 \xe2\x82\xac", "1 character is not Latin-1"}, // the euro sign
+    {"--type", "1=\xe9t\xe9", "2 characters are not Latin-1 (or not UTF-8)"},
+    {"--type", "1=\xc2\x85", "no key types the byte 0x85"}, // a control code past ASCII
     {"--type", "1=a\001b", "no key types the byte 0x01"},
     // Client sizes.
     {"--resize", "1=0,600", "W is not a whole number from 1 to 16384"},
@@ -118,6 +121,7 @@ class InputScriptDelivery : public PlatformTest { };
 struct Delivered {
     MessageId id;
     std::int32_t detail; // the virtual key, the button or the client width
+    std::int32_t character = -1; // a key's character, -1 for the key table's
     bool operator==(const Delivered&) const = default;
 };
 
@@ -135,7 +139,7 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
     std::string problem;
     const char* options[][2] = {
         {"--key", "2=a"},  {"--key-up", "1=b"},       {"--click", "2=10,20,right"},
-        {"--type", "2=B"}, {"--resize", "2=300,200"}, {"--key-down", "7=up"},
+        {"--type", "2=B\xc3\xa9"}, {"--resize", "2=300,200"}, {"--key-down", "7=up"},
     };
     for (const auto& option : options)
         ASSERT_EQ(script.AddOption(option[0], option[1], problem), InputScript::Parse::Taken)
@@ -151,7 +155,8 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
             delivered.push_back({message.id,
                                  message.id == MessageId::Size ? message.x
                                      : mouse                   ? message.button
-                                                               : message.virtualKey});
+                                                               : message.virtualKey,
+                                 message.character});
         }
         return delivered;
     };
@@ -165,6 +170,8 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
         {MessageId::KeyDown, 'B'},
         {MessageId::KeyUp, 'B'},
         {MessageId::KeyUp, VirtualKeys::Shift},
+        {MessageId::KeyDown, VirtualKeys::Packet, 0xE9},
+        {MessageId::KeyUp, VirtualKeys::Packet, 0xE9},
         {MessageId::Size, 300},
     };
     EXPECT_EQ(deliver(2), second);

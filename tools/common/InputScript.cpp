@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/Latin1Text.h"
 #include "image/Image.h"
 #include "platform/VirtualKeys.h"
 #include "platform/memory/MemoryBackend.h"
@@ -31,6 +32,9 @@ constexpr NamedKey NamedKeys[] = {
 };
 
 constexpr std::int32_t VirtualKeyCount = 256;
+// Latin-1 from the no-break space on is printable; the codes before it
+// (from 0x7F) are control codes.
+constexpr unsigned char FirstLatin1Letter = 0xA0;
 
 constexpr InputScript::OptionHelp InputOptions[] = {
     {"--move", "PASS=X,Y", "the mouse moves to (X, Y) of the client area"},
@@ -44,7 +48,9 @@ constexpr InputScript::OptionHelp InputOptions[] = {
      "to 255 (decimal, or hexadecimal after 0x)"},
     {"--key-down", "PASS=KEY", "a key pressed (KEY as for --key)"},
     {"--key-up", "PASS=KEY", "a key released (KEY as for --key)"},
-    {"--type", "PASS=TEXT", "every character of TEXT typed, with Shift where it needs it"},
+    {"--type", "PASS=TEXT",
+     "every character of TEXT (UTF-8, Latin-1 characters only) typed: by its key, with Shift "
+     "where it needs it, or else as a character without a key (as composed ones arrive)"},
     {"--resize", "PASS=W,H",
      "the user drags the window's frame until its client area is W x H (each from 1 to 16384, "
      "at most 33554432 pixels in all)"},
@@ -291,14 +297,29 @@ bool InputScript::AddResize(int pass, std::string_view text, std::string& proble
 
 bool InputScript::AddText(int pass, std::string_view text, std::string& problem)
 {
+    std::size_t replaced = 0;
+    const std::string latin1 = Latin1FromUtf8(text, &replaced);
+    if (replaced != 0) {
+        problem = std::to_string(replaced) + (replaced == 1 ? " character is" : " characters are") +
+            " not Latin-1 (or not UTF-8)";
+        return false;
+    }
     std::vector<Event> typed;
-    for (char character : text) {
+    for (char character : latin1) {
         Event event;
         event.kind = Kind::Key;
         bool shift = false;
         if (!KeyOfCharacter(character, event.virtualKey, shift)) {
-            problem = "no key types " + ShowCharacter(character);
-            return false;
+            // Printable characters past ASCII come without a key; control
+            // codes only from their keys.
+            if (static_cast<unsigned char>(character) < FirstLatin1Letter) {
+                problem = "no key types " + ShowCharacter(character);
+                return false;
+            }
+            event.kind = Kind::Character;
+            event.character = character;
+            typed.push_back(event);
+            continue;
         }
         Event shiftKey = event;
         shiftKey.virtualKey = VirtualKeys::Shift;
@@ -335,6 +356,7 @@ void InputScript::Deliver(MemoryBackend& backend, WindowHandle window, int pass)
             backend.InjectButton(window, event.button, event.down, event.x, event.y);
             break;
         case Kind::Key: backend.InjectKey(event.virtualKey, event.down); break;
+        case Kind::Character: backend.InjectCharacter(event.character); break;
         case Kind::Resize: backend.InjectResize(window, event.x, event.y); break;
         }
     }

@@ -58,7 +58,7 @@ public:
     bool Empty() const { return events_.empty(); }
 
 private:
-    enum class Kind { Move, Button, Key, Resize };
+    enum class Kind { Move, Button, Key, Character, Resize };
     struct Event {
         Kind kind = Kind::Move;
         std::int32_t x = 0; // a resize: the client width
@@ -66,6 +66,7 @@ private:
         std::int32_t button = 1; // 1 left, 2 middle, 3 right
         std::int32_t virtualKey = 0;
         bool down = false;
+        char character = 0; // a Character: the Latin-1 byte typed
     };
 
     bool AddPointer(const std::string& option, int pass, std::string_view text,
