@@ -22,6 +22,7 @@
 #include "gui/WidgetEvents.h"
 
 class C_Collection;
+class C_Font;
 class C_GraphicApi;
 class C_Layer_Text;
 class C_Layer_Zone;
@@ -211,6 +212,9 @@ private:
     void DragStep(std::int32_t x, std::int32_t y, const C_Widget* underMouse, bool notify);
     bool DragAllowed() const;
     void ReleaseButton(C_Widget* widget);
+    // A second press on the same text soon after the first, close to it,
+    // selects the word there.
+    void SelectWordOnSecondPress(C_Widget* widget, const C_Vector2D& point);
     void HoverStep(const HitResult& hit);
     C_Window* Window() const;
     // Text editing (DesktopText.cpp): the pending command of the edit
@@ -219,6 +223,12 @@ private:
                         const C_Rect& windowRect, const C_Vector2D& point);
     // Posts the command on the focus widget and runs it with a hit test.
     void PostTextCommand(C_Widget* widget, std::int32_t command);
+    // Measures the caret at its index and scrolls the text to keep it in view.
+    void KeepCaretInView(C_GraphicApi* parentApi, C_Layer_Text& text, C_Font* font,
+                         const C_Rect& box);
+    // The keys' edit of the focus widget's text; false when it shows none
+    // (no text layer with a caret), and nothing was done.
+    bool EditText(std::int32_t character, std::int32_t virtualKey);
 
     // The number of the current link pass, unique in the process (see
     // C_Widget::linkPass).
@@ -232,6 +242,15 @@ private:
     bool activityApart_ = false;
     // The visible neighbours in sibling lists for the walk under way.
     SiblingScan siblingScan_;
+    // The last press that placed a text caret, for telling a double press.
+    struct CaretPress {
+        const C_Widget* widget = nullptr; // only compared, never followed
+        double time = 0;
+        C_Vector2D point;
+    };
+    CaretPress caretPress_;
+    static constexpr double DoubleClickTime = 0.5; // seconds
+    static constexpr float DoubleClickDistance = 4; // pixels either way
 };
 
 // The process's desktop link: routes widget events through the desktop's

@@ -303,6 +303,26 @@ void C_Desktop::OnButtonDown(const ButtonStates& buttons, std::int32_t x, std::i
     pressTime = GetTimeSeconds();
     NotifyMouseDown(widget, buttons, OffsetFrom(x, placed.x1), OffsetFrom(y, placed.y1));
     NotifyClick(widget);
+    if (hit.zone->action == ZoneActions::PlaceCaret)
+        SelectWordOnSecondPress(widget, point);
+}
+
+void C_Desktop::SelectWordOnSecondPress(C_Widget* widget, const C_Vector2D& point)
+{
+    const bool second = widget == caretPress_.widget &&
+        pressTime - caretPress_.time <= DoubleClickTime &&
+        std::fabs(point.x - caretPress_.point.x) <= DoubleClickDistance &&
+        std::fabs(point.y - caretPress_.point.y) <= DoubleClickDistance;
+    if (!second) {
+        caretPress_ = {widget, pressTime, point};
+        return;
+    }
+    // A third press starts over.
+    caretPress_ = CaretPress();
+    if (editWidget != widget)
+        return;
+    widget->command = TextCommands::SelectWord;
+    HitTest(point);
 }
 
 bool C_Desktop::DragAllowed() const
@@ -372,6 +392,11 @@ void C_Desktop::OnMouseMove(const ButtonStates& buttons, std::int32_t x, std::in
     DragStep(x, y, hit.widget, true);
     const C_Rect placed = ResolvedIn(ParentApiOf(*captured, api), captured->rect);
     NotifyMouseMove(captured, buttons, OffsetFrom(x, placed.x1), OffsetFrom(y, placed.y1));
+    // A press that placed the caret selects while it drags.
+    if (action == ZoneActions::PlaceCaret && captured != nullptr && captured == editWidget) {
+        captured->command = TextCommands::DragCaret;
+        HitTest(C_Vector2D(float(x), float(y)));
+    }
 }
 
 void C_Desktop::ReleaseButton(C_Widget* widget)

@@ -3,8 +3,14 @@
 // the widget; the next hit-test walk, where the widget's rectangle is
 // known, runs the command on its text layers with the text drawing in
 // layout-only mode: placing the caret at a point, keeping it visible by
-// scrolling, moving it a line up or down, and measuring.
+// scrolling, moving it a line up or down, and measuring. Beyond those: a
+// selection (kept in the layer's layout record, from start up to end, the
+// caret at one of its ends) that Shift with the caret keys, a drag and a
+// double click make and that typing replaces, and Home and End.
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/Collection.h"
 #include "core/String.h"
@@ -14,6 +20,8 @@
 #include "gui/LayerText.h"
 #include "gui/Widget.h"
 #include "gui/WidgetReactions.h"
+#include "platform/Backend.h"
+#include "platform/VirtualKeys.h"
 #include "render/GraphicApi.h"
 #include "text/Font.h"
 #include "text/TextLayout.h"
@@ -41,6 +49,98 @@ constexpr std::int32_t Right = 39;
 constexpr std::int32_t Down = 40;
 constexpr std::uint32_t LastControl = 31;
 } // namespace Keys
+
+// Left and right of every line's characters: a hit test there finds the
+// line's first or last position.
+constexpr float BeforeEveryLine = -60000;
+constexpr float AfterEveryLine = 60000;
+
+bool KeyHeld(std::int32_t virtualKey)
+{
+    return (GetBackend().GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
+bool IsCaretKey(std::int32_t virtualKey)
+{
+    return virtualKey == Keys::Left || virtualKey == Keys::Right || virtualKey == Keys::Up ||
+        virtualKey == Keys::Down || virtualKey == VirtualKeys::Home ||
+        virtualKey == VirtualKeys::End;
+}
+
+// Selected characters: from start up to end, end excluded.
+struct Selection {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    bool Empty() const { return start == end; }
+};
+
+// The layer's selection in a text of `length` characters: one that lies
+// inside it and has the caret at one of its ends; any other (none, or one
+// the text changed under) is empty at the caret.
+Selection SelectionOf(const C_Layer_Text& layer, std::uint32_t caret, std::uint32_t length)
+{
+    const TextLayout& kept = layer.layout;
+    if (kept.selectionStart < 0 || kept.selectionStart >= kept.selectionEnd ||
+        std::uint32_t(kept.selectionEnd) > length ||
+        (caret != std::uint32_t(kept.selectionStart) && caret != std::uint32_t(kept.selectionEnd)))
+        return {caret, caret};
+    return {std::uint32_t(kept.selectionStart), std::uint32_t(kept.selectionEnd)};
+}
+
+// The end of the selection the caret is not at: where a selection grows from.
+std::uint32_t AnchorOf(const C_Layer_Text& layer, std::uint32_t caret, std::uint32_t length)
+{
+    const Selection selection = SelectionOf(layer, caret, length);
+    return caret == selection.start ? selection.end : selection.start;
+}
+
+void SelectBetween(C_Layer_Text& layer, std::uint32_t anchor, std::uint32_t caret)
+{
+    TextLayout& kept = layer.layout;
+    kept.selectionStart = anchor == caret ? -1 : std::int32_t(std::min(anchor, caret));
+    kept.selectionEnd = anchor == caret ? -1 : std::int32_t(std::max(anchor, caret));
+}
+
+void ClearSelection(C_Layer_Text& layer) { SelectBetween(layer, 0, 0); }
+
+// Letters and digits of Latin-1, and the underscore: what a word is made of.
+bool IsWordCharacter(unsigned char c)
+{
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+        return true;
+    return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+// The run of characters of one kind (word or not) at the caret: the one
+// right of it, or left of it at the end of the text.
+Selection WordAt(const C_String& text, std::uint32_t caret)
+{
+    const std::uint32_t length = text.length;
+    if (length == 0)
+        return {};
+    const std::uint32_t at = caret < length ? caret : length - 1;
+    const auto kindAt = [&](std::uint32_t i) {
+        return IsWordCharacter(static_cast<unsigned char>(text.text[i]));
+    };
+    const bool kind = kindAt(at);
+    Selection word{at, at + 1};
+    while (word.start > 0 && kindAt(word.start - 1) == kind && text.text[word.start - 1] != '\n')
+        --word.start;
+    while (word.end < length && kindAt(word.end) == kind && text.text[word.end] != '\n')
+        ++word.end;
+    return word;
+}
+
+// The text with the range replaced, in one pass whatever the sizes.
+void ReplaceRange(C_String& text, const Selection& range, std::string_view with)
+{
+    const std::string_view old(text.c_str(), text.length);
+    std::string replaced(old.substr(0, range.start));
+    replaced.append(with);
+    replaced.append(old.substr(range.end));
+    text.Assign(replaced.c_str());
+}
+
 
 C_Font* FindFont(const C_Collection* fonts, const C_String& face)
 {
@@ -131,6 +231,7 @@ void C_Desktop::RunTextCommand(C_GraphicApi* parentApi, C_Layer_Text* layer, C_W
             kept.caretX = measured.caretX;
             ScrollDown(text, measured);
             kept.caretIndex = measured.hitIndex;
+            ClearSelection(text);
         }
         break;
     case KeepCaretVisible:
@@ -169,9 +270,50 @@ void C_Desktop::RunTextCommand(C_GraphicApi* parentApi, C_Layer_Text* layer, C_W
         kept.measuredSize = measured.measuredSize;
         kept.boxSize = measured.boxSize;
         break;
+    case TextCommands::LineStart:
+    case TextCommands::LineEnd: {
+        const float x =
+            widget->command == TextCommands::LineStart ? BeforeEveryLine : AfterEveryLine;
+        measured = FreshLayout(C_Vector2D(x, (kept.caretTop + kept.caretBottom) / 2), -1);
+        Measure(parentApi, text, font, box, measured);
+        if (measured.hitIndex != -1)
+            kept.caretIndex = measured.hitIndex;
+        KeepCaretInView(parentApi, text, font, box);
+        break;
+    }
+    case TextCommands::DragCaret: {
+        measured = FreshLayout(point, -1);
+        Measure(parentApi, text, font, box, measured);
+        if (measured.hitIndex != -1) {
+            const std::uint32_t length = text.text.length;
+            const std::uint32_t caret = CaretWithin(text, length);
+            SelectBetween(text, AnchorOf(text, caret, length), std::uint32_t(measured.hitIndex));
+            kept.caretIndex = measured.hitIndex;
+        }
+        KeepCaretInView(parentApi, text, font, box);
+        break;
+    }
+    case TextCommands::SelectWord: {
+        const Selection word = WordAt(text.text, CaretWithin(text, text.text.length));
+        SelectBetween(text, word.start, word.end);
+        kept.caretIndex = std::int32_t(word.end);
+        KeepCaretInView(parentApi, text, font, box);
+        break;
+    }
     default: return;
     }
     widget->command = TextCommands::None;
+}
+
+void C_Desktop::KeepCaretInView(C_GraphicApi* parentApi, C_Layer_Text& text, C_Font* font,
+                                const C_Rect& box)
+{
+    TextLayout measured = FreshLayout(Nowhere, text.layout.caretIndex);
+    Measure(parentApi, text, font, box, measured);
+    TakeCaretLine(text, measured);
+    text.layout.caretX = measured.caretX;
+    ScrollAcross(text, measured);
+    ScrollDown(text, measured);
 }
 
 void C_Desktop::PostTextCommand(C_Widget* widget, std::int32_t command)
@@ -184,43 +326,69 @@ void C_Desktop::OnKeyDown(std::int32_t character, std::int32_t virtualKey)
 {
     if (state != DesktopStates::Running || focus == nullptr)
         return;
+    EditText(character, virtualKey);
+}
+
+bool C_Desktop::EditText(std::int32_t character, std::int32_t virtualKey)
+{
     C_Widget* widget = focus;
     editWidget = widget;
     editLayer = nullptr;
     PostTextCommand(widget, RefreshCaret);
     C_Layer_Text* layer = editLayer;
     if (layer == nullptr || layer->showCaret != 1)
-        return;
+        return false;
     C_String& caption = widget->caption;
     const std::uint32_t length = caption.length;
     std::uint32_t caret = CaretWithin(*layer, length);
+    const std::uint32_t anchor = AnchorOf(*layer, caret, length);
+    const Selection selection = SelectionOf(*layer, caret, length);
     auto moveCaret = [&](std::uint32_t index) {
         caret = index;
         layer->layout.caretIndex = std::int32_t(index);
         PostTextCommand(widget, KeepCaretVisible);
+    };
+    // What is typed over a selection takes its place.
+    bool changed = false;
+    auto removeSelection = [&] {
+        if (selection.Empty())
+            return false;
+        changed = true;
+        ReplaceRange(caption, selection, {});
+        caret = selection.start;
+        layer->layout.caretIndex = std::int32_t(caret);
+        return true;
     };
     // Characters are taken as unsigned: bytes above 127 arrive negative.
     const bool typed = std::uint32_t(character) > Keys::LastControl ||
         (character == Keys::Tab && layer->multiLine == 1);
     bool caretKeys = true;
     if (typed) {
+        removeSelection();
+        changed = true;
         caption.InsertChar(caret, char(character));
         moveCaret(caret + 1);
     } else if (virtualKey == Keys::BackSpace) {
         caretKeys = false;
-        if (caret > 0) {
+        if (removeSelection())
+            moveCaret(caret);
+        else if (caret > 0) {
             caption.RemoveChar(caret - 1);
             moveCaret(caret - 1);
         }
     } else if (virtualKey == Keys::Delete) {
         caretKeys = false;
-        if (caret < length) {
+        if (removeSelection())
+            moveCaret(caret);
+        else if (caret < length) {
             caption.RemoveChar(caret);
             moveCaret(caret);
         }
     } else if (virtualKey == Keys::Return) {
         caretKeys = false;
         if (layer->multiLine == 1) {
+            removeSelection();
+            changed = true;
             caption.InsertChar(caret, char(Keys::LineFeed));
             moveCaret(caret + 1);
         }
@@ -235,7 +403,23 @@ void C_Desktop::OnKeyDown(std::int32_t character, std::int32_t virtualKey)
             PostTextCommand(widget, LineUp);
         else if (virtualKey == Keys::Down)
             PostTextCommand(widget, LineDown);
+        else if (virtualKey == VirtualKeys::Home)
+            PostTextCommand(widget, TextCommands::LineStart);
+        else if (virtualKey == VirtualKeys::End)
+            PostTextCommand(widget, TextCommands::LineEnd);
+    }
+    // Shift with a caret key grows the selection from its anchor to where
+    // the caret went; a caret key alone ends it, and so does an edit. Keys
+    // that do neither (Shift itself) leave it.
+    if (caretKeys && IsCaretKey(virtualKey)) {
+        if (KeyHeld(VirtualKeys::Shift))
+            SelectBetween(*layer, anchor, CaretWithin(*layer, caption.length));
+        else
+            ClearSelection(*layer);
+    } else if (changed) {
+        ClearSelection(*layer);
     }
     if (editWidget != nullptr && editWidget->parent != nullptr)
         UpdateWidget(this, editWidget->parent);
+    return true;
 }

@@ -164,8 +164,17 @@ void C_Layer_Text::Draw(const GuiDrawContext& context, C_GraphicApi* api, const 
     TextLayout working = WorkingLayout(layout);
     const bool focused = widget != nullptr && widget == context.focus;
     if (focused && showCaret == 1 && context.desktopApi != nullptr &&
-        context.desktopApi->HasFocus() == 1)
+        context.desktopApi->HasFocus() == 1) {
         working.caretIndex = layout.caretIndex;
+        // A selection the editing made shows with the caret, while it lies
+        // inside the text.
+        const std::uint32_t length = ShownText(widget)->length;
+        if (layout.selectionStart >= 0 && layout.selectionStart < layout.selectionEnd &&
+            std::uint32_t(layout.selectionEnd) <= length) {
+            working.selectionStart = layout.selectionStart;
+            working.selectionEnd = layout.selectionEnd;
+        }
+    }
 
     api->DrawTextEx(ShownText(widget), font, &fontType, &format, colour, UnusedBlack, 0.0f, origin,
                     blockAnchor, box, wrapX, wrapY, SelectionGrey, 0, 0, 0, &working, 0);

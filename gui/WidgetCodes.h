@@ -104,4 +104,12 @@ namespace TextCommands {
 inline constexpr std::int32_t None = 0;
 inline constexpr std::int32_t PlaceCaret = 1;
 inline constexpr std::int32_t Measure = 6;
+// The commands of the editing beyond keys and single presses, numbered apart
+// from those: the caret to the start or end of its line, the caret dragged
+// to the mouse point with the selection following it, the word at the caret
+// selected.
+inline constexpr std::int32_t LineStart = 101;
+inline constexpr std::int32_t LineEnd = 102;
+inline constexpr std::int32_t DragCaret = 103;
+inline constexpr std::int32_t SelectWord = 104;
 } // namespace TextCommands

@@ -44,6 +44,22 @@ protected:
     }
     std::string Caption() const { return area->caption.c_str(); }
     std::int32_t Caret() const { return text->layout.caretIndex; }
+    // The selected part of the caption, "" when nothing is selected.
+    std::string Selected() const
+    {
+        const TextLayout& layout = text->layout;
+        if (layout.selectionStart < 0 || layout.selectionStart >= layout.selectionEnd)
+            return "";
+        return Caption().substr(std::size_t(layout.selectionStart),
+                                std::size_t(layout.selectionEnd - layout.selectionStart));
+    }
+    void ShiftKey(std::int32_t virtualKey)
+    {
+        backend->InjectKey(VirtualKeys::Shift, true);
+        Key(virtualKey);
+        backend->InjectKey(VirtualKeys::Shift, false);
+        Pump();
+    }
 
     C_TextBox* box = nullptr;
     C_Widget* area = nullptr;
@@ -69,6 +85,96 @@ TEST_F(DesktopText, TypingAndBackSpaceEditTheCaptionAtTheCaret)
     EXPECT_EQ(Caption(), "");
     Key(VirtualKeys::Delete); // at the end: nothing
     EXPECT_EQ(Caret(), 0);
+}
+
+// Shift with the caret keys grows a selection from where it began; a caret
+// key without Shift ends it; typing, back space and delete replace it.
+TEST_F(DesktopText, ShiftWithCaretKeysSelectsAndTypingReplacesTheSelection)
+{
+    SetUpBox(false);
+    Type("one two");
+    ShiftKey(VirtualKeys::Left);
+    ShiftKey(VirtualKeys::Left);
+    EXPECT_EQ(Selected(), "wo");
+    EXPECT_EQ(Caret(), 5);
+    ShiftKey(VirtualKeys::Right);
+    EXPECT_EQ(Selected(), "o");
+    ShiftKey(VirtualKeys::Home);
+    EXPECT_EQ(Selected(), "one two");
+    EXPECT_EQ(Caret(), 0);
+    Type("x");
+    EXPECT_EQ(Caption(), "x");
+    EXPECT_EQ(Caret(), 1);
+    EXPECT_EQ(Selected(), "");
+    Key(VirtualKeys::Home);
+    ShiftKey(VirtualKeys::End);
+    EXPECT_EQ(Selected(), "x");
+    Key(VirtualKeys::Back);
+    EXPECT_EQ(Caption(), "");
+    Type("yz");
+    ShiftKey(VirtualKeys::Home);
+    Key(VirtualKeys::Delete);
+    EXPECT_EQ(Caption(), "");
+    Type("ab");
+    ShiftKey(VirtualKeys::Left);
+    Key(VirtualKeys::Left); // the caret moves from where it is, and the selection ends
+    EXPECT_EQ(Caret(), 0);
+    EXPECT_EQ(Selected(), "");
+}
+
+// Home and End go to the start and end of the caret's line.
+TEST_F(DesktopText, HomeAndEndGoToTheEndsOfTheLine)
+{
+    SetUpBox(true);
+    Type("one");
+    Key(VirtualKeys::Return);
+    Type("two");
+    Key(VirtualKeys::Left);
+    Key(VirtualKeys::Home);
+    EXPECT_EQ(Caret(), 4);
+    Key(VirtualKeys::End);
+    EXPECT_EQ(Caret(), 7);
+    Key(VirtualKeys::Up);
+    Key(VirtualKeys::End);
+    EXPECT_EQ(Caret(), 3) << "before the line feed";
+    Key(VirtualKeys::Home);
+    EXPECT_EQ(Caret(), 0);
+}
+
+// A press and drag over the text selects from the press to the mouse; two
+// presses close together in time and place select the word under them, a
+// third starts over; the selection shows in the selection grey.
+TEST_F(DesktopText, DraggingAndDoubleClickingSelect)
+{
+    SetUpBox(false);
+    Type("alpha beta");
+    backend->AdvanceMilliseconds(600); // too late to make the set-up's click a double one
+    Click(16, 20); // before the first letter
+    EXPECT_EQ(Caret(), 0);
+    backend->AdvanceMilliseconds(600); // too late to count as a second press
+    Move(16, 20);
+    Press(16, 20);
+    Move(40, 20);
+    Move(300, 20); // past the end of the line
+    Release(300, 20);
+    EXPECT_EQ(Selected(), "alpha beta");
+    Frame();
+    int grey = 0;
+    for (int x = 10; x < 170; ++x)
+        grey += Pixel(x, 24) == 0xFF808080u ? 1 : 0;
+    EXPECT_GT(grey, 20) << "the selection is drawn";
+
+    backend->AdvanceMilliseconds(600);
+    Click(20, 20);
+    EXPECT_EQ(Selected(), "");
+    Click(20, 20);
+    EXPECT_EQ(Selected(), "alpha");
+    EXPECT_EQ(Caret(), 5);
+    Click(20, 20);
+    EXPECT_EQ(Selected(), "");
+    Frame();
+    for (int x = 10; x < 170; ++x)
+        ASSERT_NE(Pixel(x, 24), 0xFF808080u) << x;
 }
 
 // Return and tab insert only into a multi-line box.
