@@ -6,13 +6,16 @@
 // scrolling, moving it a line up or down, and measuring. Beyond those: a
 // selection (kept in the layer's layout record, from start up to end, the
 // caret at one of its ends) that Shift with the caret keys, a drag and a
-// double click make and that typing replaces, and Home and End.
+// double click make and that typing replaces, Home and End, and the
+// clipboard: Control with C, X and V copies, cuts and pastes, with A
+// selects everything.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/Collection.h"
+#include "core/Latin1Text.h"
 #include "core/String.h"
 #include "gui/Decal.h"
 #include "gui/DecalFrame.h"
@@ -141,6 +144,43 @@ void ReplaceRange(C_String& text, const Selection& range, std::string_view with)
     text.Assign(replaced.c_str());
 }
 
+// Pasted text is cut to this many characters, so that a clipboard of any
+// size cannot stall the editing.
+constexpr std::size_t LongestPaste = 100000;
+
+// The clipboard's text as the box takes it: in Latin-1 (what it cannot
+// show is "?"), line ends as line feeds, kept only by a multi-line box as
+// are tabs, and no other control codes.
+std::string PastedText(const std::string& utf8, bool multiLine)
+{
+    std::string pasted;
+    const std::string latin1 = Latin1FromUtf8(utf8);
+    for (std::size_t i = 0; i < latin1.size() && pasted.size() < LongestPaste; ++i) {
+        auto c = static_cast<unsigned char>(latin1[i]);
+        if (c == '\r') {
+            if (i + 1 < latin1.size() && latin1[i + 1] == '\n')
+                continue;
+            c = '\n';
+        }
+        const bool lineBreak = c == Keys::LineFeed || c == Keys::Tab;
+        if (lineBreak ? multiLine : (c > Keys::LastControl && (c < 0x7F || c >= 0xA0)))
+            pasted.push_back(static_cast<char>(c));
+    }
+    return pasted;
+}
+
+namespace ClipboardKeys {
+constexpr std::int32_t SelectAll = VirtualKeys::A;
+constexpr std::int32_t Copy = VirtualKeys::A + ('C' - 'A');
+constexpr std::int32_t Paste = VirtualKeys::A + ('V' - 'A');
+constexpr std::int32_t Cut = VirtualKeys::A + ('X' - 'A');
+} // namespace ClipboardKeys
+
+bool IsClipboardKey(std::int32_t virtualKey)
+{
+    return virtualKey == ClipboardKeys::SelectAll || virtualKey == ClipboardKeys::Copy ||
+        virtualKey == ClipboardKeys::Paste || virtualKey == ClipboardKeys::Cut;
+}
 
 C_Font* FindFont(const C_Collection* fonts, const C_String& face)
 {
@@ -363,7 +403,33 @@ bool C_Desktop::EditText(std::int32_t character, std::int32_t virtualKey)
     const bool typed = std::uint32_t(character) > Keys::LastControl ||
         (character == Keys::Tab && layer->multiLine == 1);
     bool caretKeys = true;
-    if (typed) {
+    const bool control = KeyHeld(VirtualKeys::Control) && !KeyHeld(VirtualKeys::Menu);
+    if (!typed && control && IsClipboardKey(virtualKey)) {
+        caretKeys = false;
+        // A password box's text never reaches the clipboard.
+        const bool hidden = layer->password == 1;
+        const std::string_view selected(caption.c_str() + selection.start,
+                                        selection.end - selection.start);
+        if (virtualKey == ClipboardKeys::SelectAll) {
+            moveCaret(caption.length);
+            SelectBetween(*layer, 0, caption.length);
+        } else if ((virtualKey == ClipboardKeys::Copy || virtualKey == ClipboardKeys::Cut) &&
+                   !hidden && !selection.Empty()) {
+            GetBackend().SetClipboardText(Utf8FromLatin1(selected));
+            if (virtualKey == ClipboardKeys::Cut && removeSelection())
+                moveCaret(caret);
+        } else if (virtualKey == ClipboardKeys::Paste) {
+            std::string clipboard;
+            const std::string pasted = GetBackend().GetClipboardText(clipboard)
+                ? PastedText(clipboard, layer->multiLine == 1)
+                : std::string();
+            if (!pasted.empty()) {
+                changed = true;
+                ReplaceRange(caption, selection, pasted);
+                moveCaret(selection.start + std::uint32_t(pasted.size()));
+            }
+        }
+    } else if (typed) {
         removeSelection();
         changed = true;
         caption.InsertChar(caret, char(character));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using WindowHandle = std::uintptr_t; // 0: no window
@@ -247,6 +248,12 @@ public:
     virtual bool ChangeDisplayMode(const DisplayMode& mode) = 0;
     // An error message box with an OK button, without owner window.
     virtual void ShowMessageBox(const char* text, const char* caption) = 0;
+
+    // The clipboard's text, as UTF-8. Setting it replaces what the clipboard
+    // held; false when the clipboard cannot take it. Getting it is false
+    // when the clipboard holds no text.
+    virtual bool SetClipboardText(const std::string& utf8) = 0;
+    virtual bool GetClipboardText(std::string& utf8) = 0;
 
     // The high-resolution counter: false when the machine has none.
     virtual bool QueryCounterFrequency(std::int64_t& ticksPerSecond) = 0;

@@ -193,6 +193,21 @@ void QueuedBackend::SetFocus(WindowHandle window)
         SendMessage(window, MessageId::SetFocus);
 }
 
+bool QueuedBackend::SetClipboardText(const std::string& utf8)
+{
+    clipboard_ = utf8;
+    clipboardHasText_ = true;
+    return true;
+}
+
+bool QueuedBackend::GetClipboardText(std::string& utf8)
+{
+    if (!clipboardHasText_)
+        return false;
+    utf8 = clipboard_;
+    return true;
+}
+
 WindowHandle QueuedBackend::AddWindow(std::unique_ptr<WindowRecord> record,
                                       const WindowCreateParams& params)
 {

@@ -2,7 +2,7 @@
 // classes and records, window properties, the message queue with its
 // coalesced mouse moves, timers and quit flag, the key state table that
 // follows the messages taken off the queue, key translation, focus and
-// capture bookkeeping. Private to the platform layer's backends.
+// capture bookkeeping, a clipboard of its own. Private to the platform layer's backends.
 #pragma once
 
 #include <deque>
@@ -38,6 +38,9 @@ public:
     void ReleaseCapture() override;
     WindowHandle GetCapture() override { return capture_; }
     void SetFocus(WindowHandle window) override;
+    // A clipboard of the process's own, for backends without a system one.
+    bool SetClipboardText(const std::string& utf8) override;
+    bool GetClipboardText(std::string& utf8) override;
 
     // The window that has the keyboard focus, or 0.
     WindowHandle GetFocus() const { return focus_; }
@@ -117,6 +120,8 @@ private:
     // The character the last key message taken off the queue carries, or -1
     // when it carries none and the key table translates.
     std::int32_t keyCharacter_ = -1;
+    std::string clipboard_;
+    bool clipboardHasText_ = false;
 
     void TakeInputState(const WindowMessage& message);
     bool TakeTimerMessage(WindowMessage& message);

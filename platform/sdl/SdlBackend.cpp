@@ -538,6 +538,23 @@ void SdlBackend::ShowMessageBox(const char* text, const char* caption)
         std::printf("%s: %s\n", caption, text);
 }
 
+bool SdlBackend::SetClipboardText(const std::string& utf8)
+{
+    return StartVideo() && SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+bool SdlBackend::GetClipboardText(std::string& utf8)
+{
+    if (!StartVideo() || SDL_HasClipboardText() != SDL_TRUE)
+        return false;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr)
+        return false;
+    utf8 = text;
+    SDL_free(text);
+    return true;
+}
+
 bool SdlBackend::QueryCounterFrequency(std::int64_t& ticksPerSecond)
 {
     ticksPerSecond = 1'000'000'000;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/QueuedBackend.h"
@@ -68,6 +69,9 @@ public:
     bool ChangeDisplayMode(const DisplayMode& mode) override;
     // Falls back to a console line when no message box can be shown.
     void ShowMessageBox(const char* text, const char* caption) override;
+    // The system's clipboard (false without a display).
+    bool SetClipboardText(const std::string& utf8) override;
+    bool GetClipboardText(std::string& utf8) override;
     bool QueryCounterFrequency(std::int64_t& ticksPerSecond) override;
     std::int64_t QueryCounter() override;
     std::uint32_t Milliseconds() override;

@@ -53,6 +53,19 @@ protected:
         return Caption().substr(std::size_t(layout.selectionStart),
                                 std::size_t(layout.selectionEnd - layout.selectionStart));
     }
+    // Control held with the letter's key.
+    void ControlKey(char letter)
+    {
+        backend->InjectKey(VirtualKeys::Control, true);
+        Key(VirtualKeys::A + (letter - 'a'));
+        backend->InjectKey(VirtualKeys::Control, false);
+        Pump();
+    }
+    std::string Clipboard()
+    {
+        std::string utf8;
+        return backend->GetClipboardText(utf8) ? utf8 : "(no text)";
+    }
     void ShiftKey(std::int32_t virtualKey)
     {
         backend->InjectKey(VirtualKeys::Shift, true);
@@ -175,6 +188,67 @@ TEST_F(DesktopText, DraggingAndDoubleClickingSelect)
     Frame();
     for (int x = 10; x < 170; ++x)
         ASSERT_NE(Pixel(x, 24), 0xFF808080u) << x;
+}
+
+// Control with C, X and V copies, cuts and pastes the selection through the
+// clipboard, which holds UTF-8; a paste replaces the selection and puts the
+// caret after what it inserted; Control with A selects everything.
+TEST_F(DesktopText, TheClipboardCopiesCutsAndPastesTheSelection)
+{
+    SetUpBox(false);
+    Type("caf");
+    backend->InjectCharacter(char(0xE9));
+    Type(" noir");
+    EXPECT_EQ(Caption(), "caf\xE9 noir");
+    Key(VirtualKeys::Home);
+    for (int i = 0; i < 4; ++i)
+        ShiftKey(VirtualKeys::Right);
+    ControlKey('c');
+    EXPECT_EQ(Clipboard(), "caf\xC3\xA9");
+    EXPECT_EQ(Caption(), "caf\xE9 noir");
+    Key(VirtualKeys::End);
+    ControlKey('v');
+    EXPECT_EQ(Caption(), "caf\xE9 noircaf\xE9");
+    EXPECT_EQ(Caret(), 13);
+    ControlKey('a');
+    EXPECT_EQ(Selected(), "caf\xE9 noircaf\xE9");
+    ControlKey('x');
+    EXPECT_EQ(Caption(), "");
+    EXPECT_EQ(Clipboard(), "caf\xC3\xA9 noircaf\xC3\xA9");
+    // A single line drops line ends and control codes; what Latin-1 lacks is "?".
+    Type("xy");
+    ShiftKey(VirtualKeys::Left);
+    backend->SetClipboardText("one\r\ntwo\t\xE2\x82\xAC");
+    ControlKey('v');
+    EXPECT_EQ(Caption(), "xonetwo?");
+    EXPECT_EQ(Caret(), 8);
+    ControlKey('c'); // nothing selected: the clipboard keeps its text
+    EXPECT_EQ(Clipboard(), "one\r\ntwo\t\xE2\x82\xAC");
+}
+
+TEST_F(DesktopText, AMultiLineBoxKeepsPastedLineEndsAndTabs)
+{
+    SetUpBox(true);
+    backend->SetClipboardText("a\r\nb\tc\rd\n");
+    ControlKey('v');
+    EXPECT_EQ(Caption(), "a\nb\tc\nd\n");
+    EXPECT_EQ(Caret(), 8);
+}
+
+// A password box's text never reaches the clipboard; pasting into it works.
+TEST_F(DesktopText, APasswordBoxGivesNothingToTheClipboard)
+{
+    SetUpBox(false);
+    text->password = 1;
+    Type("secret");
+    backend->SetClipboardText("kept");
+    ControlKey('a');
+    ControlKey('c');
+    ControlKey('x');
+    EXPECT_EQ(Clipboard(), "kept");
+    EXPECT_EQ(Caption(), "secret");
+    ControlKey('v');
+    EXPECT_EQ(Caption(), "kept");
 }
 
 // Return and tab insert only into a multi-line box.

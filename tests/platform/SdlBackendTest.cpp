@@ -142,6 +142,11 @@ TEST(SdlBackend, KeyPressesCarryTheCharacterTheirLayoutTyped)
         char character = 0;
         EXPECT_EQ(backend.TranslateKey(VirtualKeys::Packet, 0, &character), 1);
         EXPECT_EQ(character, char(0xF1)) << "the last key message taken decides";
+        // The clipboard is SDL's, in UTF-8.
+        ASSERT_TRUE(backend.SetClipboardText("caf\xC3\xA9"));
+        std::string clipboard;
+        ASSERT_TRUE(backend.GetClipboardText(clipboard));
+        EXPECT_EQ(clipboard, "caf\xC3\xA9");
         backend.DestroyWindow(window);
     }
     unsetenv("SDL_VIDEODRIVER");
