@@ -65,6 +65,12 @@ void HandleTimer(C_Window* window, std::int32_t, std::int32_t, std::int32_t, std
         desktop->OnTimer(x, y);
 }
 
+void HandleWheel(C_Window* window, std::int32_t notches, std::int32_t x, std::int32_t y)
+{
+    if (C_Desktop* desktop = DesktopOf(window))
+        desktop->OnWheel(notches, x, y);
+}
+
 // The events the desktop takes but does nothing with.
 void IgnoreEvent(C_Window*) { }
 void IgnoreButton(C_Window*, std::int32_t) { }
@@ -159,6 +165,7 @@ void C_Desktop::Install(C_GraphicApi* windowApi)
     bank.OnDestroy = IgnoreEvent;
     bank.OnSizeLate = IgnoreEvent;
     bank.OnSizeEarly = IgnoreEvent;
+    target->window->callbacks.desktopWheel = HandleWheel;
 }
 
 bool C_Desktop::CreatePage()

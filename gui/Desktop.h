@@ -142,6 +142,11 @@ public:
     void OnButtonUp(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
     void OnTimer(std::int32_t x, std::int32_t y);
     void OnKeyDown(std::int32_t character, std::int32_t virtualKey);
+    // The wheel turned by notches (positive away from the user) with the
+    // pointer at (x, y): the scroll bar, text box or scroll space there, or
+    // the nearest ancestor that can scroll, moves by its step a notch (a
+    // text box three lines). Nothing is pressed, released or focused.
+    void OnWheel(std::int32_t notches, std::int32_t x, std::int32_t y);
 
     // The notifications of the events at a widget: the parent's reaction,
     // then the application's hook (see DesktopNotify.cpp).
@@ -217,6 +222,8 @@ private:
     void SelectWordOnSecondPress(C_Widget* widget, const C_Vector2D& point);
     void HoverStep(const HitResult& hit);
     C_Window* Window() const;
+    // Scrolls the widget by the wheel when it can; false when it cannot.
+    bool ScrollByWheel(C_Widget* widget, std::int32_t notches);
     // Text editing (DesktopText.cpp): the pending command of the edit
     // widget on one of its text layers, drawn through `parentApi`.
     void RunTextCommand(C_GraphicApi* parentApi, C_Layer_Text* layer, C_Widget* widget,

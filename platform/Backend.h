@@ -33,6 +33,7 @@ enum class MessageId : std::uint32_t {
     ButtonUp,
     DoubleClick, // never produced: window classes ask for no double clicks
     Moving, // rect: proposed window rectangle, the procedure may replace it
+    MouseWheel, // value: notches, positive away from the user; x, y: the pointer
 };
 
 struct PlatformRect {

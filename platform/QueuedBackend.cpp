@@ -13,7 +13,7 @@ constexpr std::int16_t KeyToggledBit = 0x0001;
 bool IsMouseMessage(MessageId id)
 {
     return id == MessageId::MouseMove || id == MessageId::ButtonDown || id == MessageId::ButtonUp ||
-        id == MessageId::DoubleClick;
+        id == MessageId::DoubleClick || id == MessageId::MouseWheel;
 }
 
 void SetKeyDown(std::int16_t& state, bool down)

@@ -14,6 +14,10 @@ using WindowButtonCallback = void (*)(C_Window* window, std::int32_t button);
 // character: the translated byte, signed, widened; virtualKey: the key code.
 using WindowKeyCallback = void (*)(C_Window* window, std::int32_t character,
                                    std::int32_t virtualKey);
+// notches: positive turned away from the user, negative towards; x, y: the
+// pointer in client pixels.
+using WindowWheelCallback = void (*)(C_Window* window, std::int32_t notches, std::int32_t x,
+                                     std::int32_t y);
 // left, middle, right: 0 or 1 each; x, y: client pixels.
 using WindowMouseCallback = void (*)(C_Window* window, std::int32_t left, std::int32_t middle,
                                      std::int32_t right, std::int32_t x, std::int32_t y);
@@ -44,4 +48,8 @@ struct WindowCallbackBank {
 struct WindowCallbacks {
     WindowCallbackBank application;
     WindowCallbackBank desktop;
+    // The mouse wheel, which the banks have no entry for; called in the same
+    // order, the desktop's first.
+    WindowWheelCallback applicationWheel = nullptr;
+    WindowWheelCallback desktopWheel = nullptr;
 };

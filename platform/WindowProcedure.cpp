@@ -180,6 +180,12 @@ std::intptr_t WindowProcedure(WindowMessage& message)
         CallBoth(window, &WindowCallbackBank::OnDoubleClick, message.button);
         break;
     case MessageId::Moving: HandleMoving(window, message); break;
+    case MessageId::MouseWheel:
+        for (WindowWheelCallback callback :
+             {window->callbacks.desktopWheel, window->callbacks.applicationWheel})
+            if (callback != nullptr)
+                callback(window, message.value, message.x, message.y);
+        break;
     default: break;
     }
     return backend.DefaultProcedure(message);

@@ -254,6 +254,13 @@ void MemoryBackend::InjectButton(WindowHandle window, std::int32_t button, bool 
               button);
 }
 
+void MemoryBackend::InjectWheel(WindowHandle window, std::int32_t notches, std::int32_t x,
+                                std::int32_t y)
+{
+    cursor_ = ClientToScreen(window, {x, y});
+    PostMouse(MouseTarget(window, cursor_), MessageId::MouseWheel, 0, notches);
+}
+
 void MemoryBackend::InjectKey(std::int32_t virtualKey, bool down)
 {
     WindowHandle target = GetFocus();
@@ -528,7 +535,8 @@ WindowHandle MemoryBackend::MouseTarget(WindowHandle handle, PlatformPoint scree
     return handle;
 }
 
-void MemoryBackend::PostMouse(WindowHandle target, MessageId id, std::int32_t button)
+void MemoryBackend::PostMouse(WindowHandle target, MessageId id, std::int32_t button,
+                              std::int32_t value)
 {
     if (target == 0)
         return;
@@ -537,6 +545,7 @@ void MemoryBackend::PostMouse(WindowHandle target, MessageId id, std::int32_t bu
     message.window = target;
     message.id = id;
     message.button = button;
+    message.value = value;
     message.x = cursor_.x - origin.x;
     message.y = cursor_.y - origin.y;
     message.buttons = buttons_;

@@ -75,6 +75,9 @@ public:
     // the cursor is; the message goes where a move would go.
     void InjectButton(WindowHandle window, std::int32_t button, bool down, std::int32_t x,
                       std::int32_t y);
+    // The wheel turned by notches (positive away from the user) with the
+    // cursor at the point; it goes where a move there would go.
+    void InjectWheel(WindowHandle window, std::int32_t notches, std::int32_t x, std::int32_t y);
     // A key goes to the window with the keyboard focus (none: dropped).
     void InjectKey(std::int32_t virtualKey, bool down);
     // A key pressed and released.
@@ -152,7 +155,8 @@ private:
     void UpdateClientArea(MemoryWindow& window);
     // The window a mouse event at this screen point goes to, or 0.
     WindowHandle MouseTarget(WindowHandle window, PlatformPoint screen);
-    void PostMouse(WindowHandle target, MessageId id, std::int32_t button);
+    void PostMouse(WindowHandle target, MessageId id, std::int32_t button,
+                   std::int32_t value = 0);
 
     std::int32_t screenWidth_;
     std::int32_t screenHeight_;

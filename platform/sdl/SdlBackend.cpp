@@ -750,6 +750,20 @@ void SdlBackend::TakeEvent(const SDL_Event& event)
         buttons_ = ButtonsOfState(event.motion.state);
         message.buttons = buttons_;
         break;
+    case SDL_MOUSEWHEEL: {
+        std::int32_t notches = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches == 0)
+            return;
+        message.window = FindById(event.wheel.windowID);
+        message.id = MessageId::MouseWheel;
+        message.value = notches;
+        message.x = event.wheel.mouseX;
+        message.y = event.wheel.mouseY;
+        message.buttons = buttons_;
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         message.button = ButtonNumberOf(event.button.button);

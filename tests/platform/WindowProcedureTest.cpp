@@ -309,6 +309,30 @@ TEST_F(WindowProcedureTest, KeysCarryTheCharacterTheirLayoutGave)
                               "A up -4 231"}));
 }
 
+void DesktopWheel(C_Window*, std::int32_t n, std::int32_t x, std::int32_t y)
+{
+    LogCall("D wheel %d %d,%d", n, x, y);
+}
+void ApplicationWheel(C_Window*, std::int32_t n, std::int32_t x, std::int32_t y)
+{
+    LogCall("A wheel %d %d,%d", n, x, y);
+}
+
+// The wheel reaches its own two entries, the desktop's first, and no entry
+// of the banks: it is neither a move nor a press.
+TEST_F(WindowProcedureTest, TheWheelCallsOnlyItsOwnEntries)
+{
+    backend->InjectWheel(handle, -2, 50, 60);
+    PumpAll();
+    EXPECT_TRUE(CallLog().empty()) << "no wheel entries: nothing is called";
+    window.callbacks.desktopWheel = DesktopWheel;
+    window.callbacks.applicationWheel = ApplicationWheel;
+    backend->InjectWheel(handle, 3, 50, 60);
+    backend->InjectWheel(handle, 1, 500, 60); // outside the client area: nowhere
+    PumpAll();
+    EXPECT_EQ(CallLog(), (Log{"D wheel 3 50,60", "A wheel 3 50,60"}));
+}
+
 TEST_F(WindowProcedureTest, KeysGoToTheFocusedWindowOnly)
 {
     backend->SetFocus(0);

@@ -35,6 +35,8 @@ constexpr OptionCase OptionCases[] = {
     {"--type", "1=", nullptr},
     {"--resize", "1=16384,2048", nullptr},
     {"--resize", "1=1,1", nullptr},
+    {"--wheel", "1=10,20,-3", nullptr},
+    {"--wheel", "1=-100000,100000,100", nullptr},
     // The pass.
     {"--move", "10000000=1,2", "the pass is not a whole number from 0 to 9999999"},
     {"--move", "4294967297=1,2", "the pass"},
@@ -71,6 +73,12 @@ constexpr OptionCase OptionCases[] = {
     {"--type", "1=\xe9t\xe9", "2 characters are not Latin-1 (or not UTF-8)"},
     {"--type", "1=\xc2\x85", "no key types the byte 0x85"}, // a control code past ASCII
     {"--type", "1=a\001b", "no key types the byte 0x01"},
+    // The wheel.
+    {"--wheel", "1=10,20,0", "NOTCHES is not a whole number from -100 to 100 other than 0"},
+    {"--wheel", "1=10,20,101", "NOTCHES is not"},
+    {"--wheel", "1=10,20,+1", "NOTCHES is not"},
+    {"--wheel", "1=10,20", "the value is not PASS=X,Y,NOTCHES"},
+    {"--wheel", "1=10,x,1", "Y is not"},
     // Client sizes.
     {"--resize", "1=0,600", "W is not a whole number from 1 to 16384"},
     {"--resize", "1=800,-1", "H is not"},
@@ -140,6 +148,7 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
     const char* options[][2] = {
         {"--key", "2=a"},  {"--key-up", "1=b"},       {"--click", "2=10,20,right"},
         {"--type", "2=B\xc3\xa9"}, {"--resize", "2=300,200"}, {"--key-down", "7=up"},
+        {"--wheel", "2=30,40,-2"},
     };
     for (const auto& option : options)
         ASSERT_EQ(script.AddOption(option[0], option[1], problem), InputScript::Parse::Taken)
@@ -153,9 +162,10 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
             const bool mouse =
                 message.id == MessageId::ButtonDown || message.id == MessageId::ButtonUp;
             delivered.push_back({message.id,
-                                 message.id == MessageId::Size ? message.x
-                                     : mouse                   ? message.button
-                                                               : message.virtualKey,
+                                 message.id == MessageId::Size         ? message.x
+                                     : message.id == MessageId::MouseWheel ? message.value
+                                     : mouse                           ? message.button
+                                                                       : message.virtualKey,
                                  message.character});
         }
         return delivered;
@@ -173,6 +183,7 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
         {MessageId::KeyDown, VirtualKeys::Packet, 0xE9},
         {MessageId::KeyUp, VirtualKeys::Packet, 0xE9},
         {MessageId::Size, 300},
+        {MessageId::MouseWheel, -2},
     };
     EXPECT_EQ(deliver(2), second);
     EXPECT_EQ(deliver(1), (std::vector<Delivered>{{MessageId::KeyUp, 'B'}}));

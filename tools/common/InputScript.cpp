@@ -51,6 +51,9 @@ constexpr InputScript::OptionHelp InputOptions[] = {
     {"--type", "PASS=TEXT",
      "every character of TEXT (UTF-8, Latin-1 characters only) typed: by its key, with Shift "
      "where it needs it, or else as a character without a key (as composed ones arrive)"},
+    {"--wheel", "PASS=X,Y,NOTCHES",
+     "the mouse wheel turns with the pointer at (X, Y): NOTCHES from -100 to 100 but 0, "
+     "positive away from the user (up), negative towards"},
     {"--resize", "PASS=W,H",
      "the user drags the window's frame until its client area is W x H (each from 1 to 16384, "
      "at most 33554432 pixels in all)"},
@@ -62,6 +65,7 @@ constexpr const char* CommandLineGroup =
 static_assert(InputScript::LargestCoordinate == 100000, "the input group's heading names it");
 static_assert(InputScript::LargestClientSide == 16384 && MaxImagePixels == 33554432,
               "the help of --resize names these limits");
+static_assert(InputScript::LargestNotches == 100, "the help of --wheel names it");
 
 // The fields of the text between the separators ("1,2,left": three).
 std::vector<std::string_view> SplitFields(std::string_view text, char separator)
@@ -197,6 +201,7 @@ InputScript::Parse InputScript::AddOption(const std::string& option, const char*
     const bool keys = option == "--key" || option == "--key-down" || option == "--key-up";
     const bool taken = option == "--type" ? AddText(pass, rest, problem)
         : option == "--resize"            ? AddResize(pass, rest, problem)
+        : option == "--wheel"             ? AddWheel(pass, rest, problem)
         : keys                            ? AddKeys(option, pass, rest, problem)
                                           : AddPointer(option, pass, rest, problem);
     return taken ? Parse::Taken : Parse::Bad;
@@ -295,6 +300,29 @@ bool InputScript::AddResize(int pass, std::string_view text, std::string& proble
     return true;
 }
 
+bool InputScript::AddWheel(int pass, std::string_view text, std::string& problem)
+{
+    const std::vector<std::string_view> fields = SplitFields(text, ',');
+    if (fields.size() != 3) {
+        problem = "the value is not PASS=X,Y,NOTCHES";
+        return false;
+    }
+    Event event;
+    event.kind = Kind::Wheel;
+    if (!ParseCoordinate(fields[0], "X", event.x, problem) ||
+        !ParseCoordinate(fields[1], "Y", event.y, problem))
+        return false;
+    std::int64_t notches = 0;
+    if (!ParseWholeNumber(fields[2], -LargestNotches, LargestNotches, notches) || notches == 0) {
+        problem = "NOTCHES is not a whole number from " + std::to_string(-LargestNotches) +
+            " to " + std::to_string(LargestNotches) + " other than 0";
+        return false;
+    }
+    event.notches = std::int32_t(notches);
+    events_[pass].push_back(event);
+    return true;
+}
+
 bool InputScript::AddText(int pass, std::string_view text, std::string& problem)
 {
     std::size_t replaced = 0;
@@ -358,6 +386,7 @@ void InputScript::Deliver(MemoryBackend& backend, WindowHandle window, int pass)
         case Kind::Key: backend.InjectKey(event.virtualKey, event.down); break;
         case Kind::Character: backend.InjectCharacter(event.character); break;
         case Kind::Resize: backend.InjectResize(window, event.x, event.y); break;
+        case Kind::Wheel: backend.InjectWheel(window, event.notches, event.x, event.y); break;
         }
     }
 }

@@ -38,6 +38,8 @@ public:
     // this, and the whole no larger than an image may be (the window's frame
     // is one).
     static constexpr std::int32_t LargestClientSide = 16384;
+    // A wheel event turns at most this many notches either way.
+    static constexpr std::int32_t LargestNotches = 100;
 
     // One option and its value: NotMine when the option is not an input
     // option; Bad, with what is wrong with the value in `problem` (the
@@ -58,7 +60,7 @@ public:
     bool Empty() const { return events_.empty(); }
 
 private:
-    enum class Kind { Move, Button, Key, Character, Resize };
+    enum class Kind { Move, Button, Key, Character, Resize, Wheel };
     struct Event {
         Kind kind = Kind::Move;
         std::int32_t x = 0; // a resize: the client width
@@ -67,6 +69,7 @@ private:
         std::int32_t virtualKey = 0;
         bool down = false;
         char character = 0; // a Character: the Latin-1 byte typed
+        std::int32_t notches = 0; // a Wheel: positive away from the user
     };
 
     bool AddPointer(const std::string& option, int pass, std::string_view text,
@@ -74,6 +77,7 @@ private:
     bool AddKeys(const std::string& option, int pass, std::string_view text, std::string& problem);
     bool AddText(int pass, std::string_view text, std::string& problem);
     bool AddResize(int pass, std::string_view text, std::string& problem);
+    bool AddWheel(int pass, std::string_view text, std::string& problem);
 
     // By pass, each pass's events in the order they were added.
     std::map<int, std::vector<Event>> events_;
