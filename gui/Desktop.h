@@ -222,6 +222,21 @@ private:
     void SelectWordOnSecondPress(C_Widget* widget, const C_Vector2D& point);
     void HoverStep(const HitResult& hit);
     C_Window* Window() const;
+    // The keyboard focus (DesktopFocus.cpp): Tab, Shift+Tab, and Space or
+    // Return on a control, after the text editing (`edited`: the focus
+    // widget showed a caret and took the key).
+    void FocusKeys(std::int32_t character, std::int32_t virtualKey, bool edited);
+    void MoveFocus(bool backwards);
+    // The outermost form around the focus, or the page.
+    C_Widget* ActiveForm() const;
+    // The widgets under `widget` that take input, in tree order, that a
+    // focus chain from the page can reach.
+    void CollectFocusStops(C_Widget* widget, std::vector<C_Widget*>& stops, int depth);
+    bool FocusChainReaches(const C_Widget* widget) const;
+    // Makes the widget the active child all the way up, as a press on it
+    // does, and the focus the end of the chain from the page.
+    void FocusWidget(C_Widget* widget);
+    void ClickByKeyboard(C_Widget* widget);
     // Scrolls the widget by the wheel when it can; false when it cannot.
     bool ScrollByWheel(C_Widget* widget, std::int32_t notches);
     // Text editing (DesktopText.cpp): the pending command of the edit

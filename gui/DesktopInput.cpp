@@ -255,18 +255,7 @@ void C_Desktop::RaiseAndFocus(C_Widget* hit)
             if (auto* sibling = dynamic_cast<C_Widget*>(siblings->At(i)))
                 sibling->indexInParent = std::int32_t(i);
     }
-    steps = 0;
-    for (C_Widget* widget = hit; widget != nullptr && steps <= MaxTreeDepth; ++steps) {
-        C_Widget* up = StepUp(widget);
-        if (up != nullptr && widget->focusable == 1)
-            up->activeChild = widget;
-        widget = up;
-    }
-    C_Widget* end = page;
-    for (int chain = 0; end != nullptr && end->activeChild != nullptr && chain <= MaxTreeDepth;
-         ++chain)
-        end = end->activeChild;
-    focus = end;
+    FocusWidget(hit);
 }
 
 void C_Desktop::OnButtonDown(const ButtonStates& buttons, std::int32_t x, std::int32_t y)

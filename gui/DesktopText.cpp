@@ -364,9 +364,10 @@ void C_Desktop::PostTextCommand(C_Widget* widget, std::int32_t command)
 
 void C_Desktop::OnKeyDown(std::int32_t character, std::int32_t virtualKey)
 {
-    if (state != DesktopStates::Running || focus == nullptr)
+    if (state != DesktopStates::Running)
         return;
-    EditText(character, virtualKey);
+    const bool edited = focus != nullptr && EditText(character, virtualKey);
+    FocusKeys(character, virtualKey, edited);
 }
 
 bool C_Desktop::EditText(std::int32_t character, std::int32_t virtualKey)
