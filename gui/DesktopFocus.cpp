@@ -98,8 +98,7 @@ void C_Desktop::CollectFocusStops(C_Widget* widget, std::vector<C_Widget*>& stop
         return;
     if (widget != page && TakesInput(*widget) && FocusChainReaches(widget))
         stops.push_back(widget);
-    ForEachShownChild(widget,
-                      [&](C_Widget* child) { CollectFocusStops(child, stops, depth + 1); });
+    ForEachShownChild(widget, [&](C_Widget* child) { CollectFocusStops(child, stops, depth + 1); });
 }
 
 bool C_Desktop::FocusChainReaches(const C_Widget* widget) const

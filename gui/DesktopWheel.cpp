@@ -71,8 +71,8 @@ bool C_Desktop::ScrollByWheel(C_Widget* widget, std::int32_t notches)
         distance = bar != nullptr ? bar->step : 0;
         break;
     case WidgetTypes::TextBox: {
-        bar = ScrollableBar(widget->FindChild(WidgetTypes::VerticalScrollBar,
-                                              WidgetParts::TextVerticalBar));
+        bar = ScrollableBar(
+            widget->FindChild(WidgetTypes::VerticalScrollBar, WidgetParts::TextVerticalBar));
         if (bar == nullptr)
             bar = ScrollableBar(widget->FindChild(WidgetTypes::HorizontalScrollBar,
                                                   WidgetParts::TextHorizontalBar));
@@ -81,8 +81,8 @@ bool C_Desktop::ScrollByWheel(C_Widget* widget, std::int32_t notches)
         break;
     }
     case WidgetTypes::ScrollSpace:
-        bar = ScrollableBar(widget->FindChild(WidgetTypes::VerticalScrollBar,
-                                              WidgetParts::SpaceVerticalBar));
+        bar = ScrollableBar(
+            widget->FindChild(WidgetTypes::VerticalScrollBar, WidgetParts::SpaceVerticalBar));
         if (bar == nullptr)
             bar = ScrollableBar(widget->FindChild(WidgetTypes::HorizontalScrollBar,
                                                   WidgetParts::SpaceHorizontalBar));

@@ -60,7 +60,7 @@ inline constexpr std::int32_t LeftBracket = 0xDB;
 inline constexpr std::int32_t Backslash = 0xDC;
 inline constexpr std::int32_t RightBracket = 0xDD;
 inline constexpr std::int32_t Quote = 0xDE;
-inline constexpr std::int32_t Oem102 = 0xE2; // the extra key beside left Shift (< > on many layouts)
+inline constexpr std::int32_t Oem102 = 0xE2; // the key beside left Shift: < > on many layouts
 // A character that comes without a key of its own (composed, or typed by a
 // script); its key messages carry the character.
 inline constexpr std::int32_t Packet = 0xE7;

@@ -155,8 +155,7 @@ private:
     void UpdateClientArea(MemoryWindow& window);
     // The window a mouse event at this screen point goes to, or 0.
     WindowHandle MouseTarget(WindowHandle window, PlatformPoint screen);
-    void PostMouse(WindowHandle target, MessageId id, std::int32_t button,
-                   std::int32_t value = 0);
+    void PostMouse(WindowHandle target, MessageId id, std::int32_t button, std::int32_t value = 0);
 
     std::int32_t screenWidth_;
     std::int32_t screenHeight_;

@@ -126,7 +126,7 @@ std::int32_t ControlCharacterOf(std::int32_t virtualKey, std::uint16_t modifiers
 {
     const bool control = (modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0;
     const char character = CharacterOfKey(virtualKey, (modifiers & KMOD_SHIFT) != 0,
-                                           (modifiers & KMOD_CAPS) != 0, control);
+                                          (modifiers & KMOD_CAPS) != 0, control);
     const auto byte = static_cast<unsigned char>(character);
     return byte < 0x20 ? byte : 0;
 }

@@ -72,10 +72,9 @@ TEST_F(DesktopFocus, TabAndShiftTabMoveThroughTheWidgetsThatTakeInput)
 {
     C_Widget* button = Add(Page(), "widgets/button.wgt", "button", Place(10, 10, 75, 23, 0, 0x33));
     C_Widget* label = AddBox(Page(), Place(100, 10, 50, 20, 0, 0x33), "label");
-    C_Widget* check =
-        Add(Page(), "widgets/checkbox.wgt", "check", Place(10, 40, 120, 20, 0, 0x33));
-    auto* box = Add<C_TextBox>(Page(), "widgets/textbox.wgt", "box",
-                               Place(10, 70, 160, 40, 0, 0x33));
+    C_Widget* check = Add(Page(), "widgets/checkbox.wgt", "check", Place(10, 40, 120, 20, 0, 0x33));
+    auto* box =
+        Add<C_TextBox>(Page(), "widgets/textbox.wgt", "box", Place(10, 70, 160, 40, 0, 0x33));
     TextOf(box)->multiLine = 0; // a multi-line box would take the tab
     desktop->OpenPage();
     Frame();
@@ -104,8 +103,8 @@ TEST_F(DesktopFocus, SpaceAndReturnClickTheFocusedControl)
     C_Widget* first = Add(Page(), "widgets/option.wgt", "first", Place(10, 40, 80, 20, 0, 0x33));
     C_Widget* second = Add(Page(), "widgets/option.wgt", "second", Place(10, 60, 80, 20, 0, 0x33));
     C_Widget* check = Add(Page(), "widgets/checkbox.wgt", "check", Place(100, 40, 80, 20, 0, 0x33));
-    auto* box = Add<C_TextBox>(Page(), "widgets/textbox.wgt", "box",
-                               Place(10, 90, 160, 40, 0, 0x33));
+    auto* box =
+        Add<C_TextBox>(Page(), "widgets/textbox.wgt", "box", Place(10, 90, 160, 40, 0, 0x33));
     first->selected = 1;
     desktop->OpenPage();
     Frame();
@@ -113,8 +112,9 @@ TEST_F(DesktopFocus, SpaceAndReturnClickTheFocusedControl)
     ASSERT_EQ(desktop->focus, button);
     Key(VirtualKeys::Space);
     Key(VirtualKeys::Return);
-    EXPECT_EQ(hookCalls, (std::vector<std::string>{"click button", "release button",
-                                                   "click button", "release button"}));
+    EXPECT_EQ(hookCalls,
+              (std::vector<std::string>{"click button", "release button", "click button",
+                                        "release button"}));
     Key(VirtualKeys::Tab);
     Key(VirtualKeys::Tab);
     ASSERT_EQ(desktop->focus, second);
@@ -143,8 +143,8 @@ TEST_F(DesktopFocus, TabStaysInAMultiLineBoxAndInTheActiveForm)
     Add(other, "widgets/button.wgt", "elsewhere", Place(4, 4, 60, 23, 0, 0x33));
     auto* form = Add<C_Form>(Page(), "widgets/form.wgt", "form", Place(95, 0, 105, 140, 0, 0x33));
     C_Widget* one = Add(form, "widgets/button.wgt", "one", Place(4, 4, 60, 23, 0, 0x33));
-    auto* notes = Add<C_TextBox>(form, "widgets/textbox.wgt", "notes",
-                                 Place(4, 30, 90, 60, 0, 0x33));
+    auto* notes =
+        Add<C_TextBox>(form, "widgets/textbox.wgt", "notes", Place(4, 30, 90, 60, 0, 0x33));
     desktop->OpenPage();
     Frame();
     Key(VirtualKeys::Tab);

@@ -95,8 +95,7 @@ TEST_F(DesktopWheel, TheNearestAncestorThatCanScrollScrolls)
     space->AddChild(button);
     desktop->OpenPage();
     Frame();
-    C_ScrollBar* bar =
-        BarOf(space, WidgetTypes::VerticalScrollBar, WidgetParts::SpaceVerticalBar);
+    C_ScrollBar* bar = BarOf(space, WidgetTypes::VerticalScrollBar, WidgetParts::SpaceVerticalBar);
     C_Widget* content = space->FindChild(WidgetTypes::Plain, WidgetParts::ContentArea);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->visible, 1);

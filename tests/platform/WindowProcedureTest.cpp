@@ -304,9 +304,9 @@ TEST_F(WindowProcedureTest, KeysCarryTheCharacterTheirLayoutGave)
     key(MessageId::KeyUp, VirtualKeys::Shift, 0);
     backend->InjectCharacter(char(0xFC));
     PumpAll();
-    EXPECT_EQ(CallLog(), (Log{"A down -23 50", "A up -23 50", "A down 0 192", "A up 0 192",
-                              "A down 0 16", "A down 17 97", "A up 0 16", "A down -4 231",
-                              "A up -4 231"}));
+    EXPECT_EQ(CallLog(),
+              (Log{"A down -23 50", "A up -23 50", "A down 0 192", "A up 0 192", "A down 0 16",
+                   "A down 17 97", "A up 0 16", "A down -4 231", "A up -4 231"}));
 }
 
 void DesktopWheel(C_Window*, std::int32_t n, std::int32_t x, std::int32_t y)

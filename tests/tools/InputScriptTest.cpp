@@ -146,7 +146,7 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
     InputScript script;
     std::string problem;
     const char* options[][2] = {
-        {"--key", "2=a"},  {"--key-up", "1=b"},       {"--click", "2=10,20,right"},
+        {"--key", "2=a"},          {"--key-up", "1=b"},       {"--click", "2=10,20,right"},
         {"--type", "2=B\xc3\xa9"}, {"--resize", "2=300,200"}, {"--key-down", "7=up"},
         {"--wheel", "2=30,40,-2"},
     };
@@ -162,10 +162,10 @@ TEST_F(InputScriptDelivery, APassDeliversItsEventsInTheOrderTheirOptionsWereAdde
             const bool mouse =
                 message.id == MessageId::ButtonDown || message.id == MessageId::ButtonUp;
             delivered.push_back({message.id,
-                                 message.id == MessageId::Size         ? message.x
+                                 message.id == MessageId::Size             ? message.x
                                      : message.id == MessageId::MouseWheel ? message.value
-                                     : mouse                           ? message.button
-                                                                       : message.virtualKey,
+                                     : mouse                               ? message.button
+                                                                           : message.virtualKey,
                                  message.character});
         }
         return delivered;

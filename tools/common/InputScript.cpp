@@ -314,8 +314,8 @@ bool InputScript::AddWheel(int pass, std::string_view text, std::string& problem
         return false;
     std::int64_t notches = 0;
     if (!ParseWholeNumber(fields[2], -LargestNotches, LargestNotches, notches) || notches == 0) {
-        problem = "NOTCHES is not a whole number from " + std::to_string(-LargestNotches) +
-            " to " + std::to_string(LargestNotches) + " other than 0";
+        problem = "NOTCHES is not a whole number from " + std::to_string(-LargestNotches) + " to " +
+            std::to_string(LargestNotches) + " other than 0";
         return false;
     }
     event.notches = std::int32_t(notches);
