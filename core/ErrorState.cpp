@@ -1,11 +1,11 @@
 #include "core/ErrorState.h"
 
-ErrorRecord ErrorState;
-std::atomic<std::uint64_t> ErrorsStored{0};
+thread_local constinit ErrorRecord ErrorState;
+thread_local constinit std::uint64_t ErrorsStored = 0;
 
 std::int32_t SetError(std::int32_t code, std::int32_t first, std::int32_t second)
 {
-    ErrorsStored.fetch_add(1, std::memory_order_relaxed);
+    ++ErrorsStored;
     ErrorState.code = code;
     ErrorState.first = first;
     ErrorState.second = second;

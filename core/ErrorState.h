@@ -1,8 +1,10 @@
-// ErrorState: the process-wide record of the last failure. Operations that
-// give up set a specific code and then -1; nothing clears the record.
+// ErrorState: the record of the last failure. Operations that give up set a
+// specific code and then -1; nothing clears the record. Each thread has a
+// record of its own, so a program whose framework calls all run on one
+// thread sees one process-wide record, and threads that use the framework
+// side by side (a desktop each, say) never see each other's failures.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 struct ErrorRecord {
@@ -21,13 +23,15 @@ inline constexpr std::int32_t UnknownPaletteFormat = 16;
 inline constexpr std::int32_t Failed = -1;
 } // namespace ErrorCodes
 
-extern ErrorRecord ErrorState;
+// The calling thread's record.
+extern thread_local constinit ErrorRecord ErrorState;
 
-// How many times a code has been stored, by any thread: an operation can
+// How many times the calling thread has stored a code: an operation can
 // tell whether anything it called failed, whatever the codes were.
-extern std::atomic<std::uint64_t> ErrorsStored;
+extern thread_local constinit std::uint64_t ErrorsStored;
 
-// Stores the code and its arguments and returns the code.
+// Stores the code and its arguments in the calling thread's record and
+// returns the code.
 std::int32_t SetError(std::int32_t code, std::int32_t first, std::int32_t second);
 
 // Records a specific code followed by the generic -1, and returns false, so

@@ -1,29 +1,19 @@
 #include "core/MemoryStats.h"
 
-MemoryCounters MemoryStats;
-
-namespace {
-
-// Shows what is held in the 32-bit total, the rest aside.
-void SetHeld(std::uint64_t held)
-{
-    MemoryStats.total = held < UINT32_MAX ? std::uint32_t(held) : UINT32_MAX;
-    MemoryStats.beyondTotal = held - MemoryStats.total;
-}
-
-std::uint64_t Held() { return std::uint64_t(MemoryStats.total) + MemoryStats.beyondTotal; }
-
-} // namespace
+constinit MemoryCounters MemoryStats;
 
 void AddMemory(std::uint32_t bytes)
 {
-    SetHeld(Held() + bytes);
-    if (MemoryStats.total > MemoryStats.peak)
-        MemoryStats.peak = MemoryStats.total;
+    const std::uint64_t held = MemoryStats.held.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    const std::uint32_t reached = held < UINT32_MAX ? std::uint32_t(held) : UINT32_MAX;
+    std::uint32_t peak = MemoryStats.peak.load(std::memory_order_relaxed);
+    while (reached > peak &&
+           !MemoryStats.peak.compare_exchange_weak(peak, reached, std::memory_order_relaxed)) { }
 }
 
 void ReleaseMemory(std::uint32_t bytes)
 {
-    const std::uint64_t held = Held();
-    SetHeld(held > bytes ? held - bytes : 0);
+    std::uint64_t held = MemoryStats.held.load(std::memory_order_relaxed);
+    while (!MemoryStats.held.compare_exchange_weak(held, held > bytes ? held - bytes : 0,
+                                                   std::memory_order_relaxed)) { }
 }

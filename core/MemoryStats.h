@@ -4,17 +4,41 @@
 // saturate at their largest value instead of wrapping: the bytes held
 // beyond what the total can show are kept aside, so that the total is
 // exact again once enough is released.
+//
+// Any thread may add and release: what is held is one atomic 64-bit count,
+// which the total shows, and the peak rises by compare-exchange to every
+// total an addition reached. A program on one thread sees the numbers that
+// plain counters would give.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-struct MemoryCounters {
-    std::uint32_t total = 0;
-    std::uint32_t peak = 0;
-    std::uint64_t beyondTotal = 0; // bytes held above the largest total
+// The 32-bit total of a count of bytes held: the count, or the largest
+// value when the count is larger. Reads as a number.
+class MemoryTotal {
+public:
+    constexpr explicit MemoryTotal(const std::atomic<std::uint64_t>& held)
+        : held_(held)
+    {
+    }
+    operator std::uint32_t() const
+    {
+        const std::uint64_t held = held_.load(std::memory_order_relaxed);
+        return held < UINT32_MAX ? std::uint32_t(held) : UINT32_MAX;
+    }
+
+private:
+    const std::atomic<std::uint64_t>& held_;
 };
 
-extern MemoryCounters MemoryStats;
+struct MemoryCounters {
+    std::atomic<std::uint64_t> held{0}; // every byte held, also those beyond the largest total
+    MemoryTotal total{held};
+    std::atomic<std::uint32_t> peak{0};
+};
+
+extern constinit MemoryCounters MemoryStats;
 
 // Adds a byte count to the total, raising the peak when the total passes it.
 void AddMemory(std::uint32_t bytes);

@@ -296,12 +296,12 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     // not be recorded.
     static thread_local DrawRecorder recorder;
     recorder.Reset();
-    const std::uint64_t errors = ErrorsStored.load(std::memory_order_relaxed);
+    const std::uint64_t errors = ErrorsStored;
     ActiveDrawRecorder = &recorder;
     const bool result = DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position,
                                               value, params, destRect);
     ActiveDrawRecorder = nullptr;
-    if (ErrorsStored.load(std::memory_order_relaxed) == errors)
+    if (ErrorsStored == errors)
         memo.Keep(call, recorder, result);
     return result;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -85,6 +87,24 @@ TEST(ErrorState, SpecificCodeIsFollowedByTheGenericOne)
     EXPECT_EQ(ErrorState.code, -1);
 }
 
+// Each thread has its own record, and counts only its own stores.
+TEST(ErrorState, EveryThreadKeepsItsOwnRecord)
+{
+    Fail(ErrorCodes::UnknownPixelFormat);
+    const std::uint64_t stored = ErrorsStored;
+    ErrorRecord seen;
+    std::uint64_t storedThere = 0;
+    std::thread([&] {
+        seen = ErrorState;
+        SetError(ErrorCodes::NoPixelMemory, 1, 2);
+        storedThere = ErrorsStored;
+    }).join();
+    EXPECT_EQ(seen.code, 0); // a new thread starts clean
+    EXPECT_EQ(storedThere, 1u);
+    EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+    EXPECT_EQ(ErrorsStored, stored);
+}
+
 TEST(ErrorState, LoadOfAnotherClassIdFails)
 {
     C_String string("keep");
@@ -122,7 +142,7 @@ TEST(MemoryStats, PeakNeverFallsAndTotalReturns)
 // has been released.
 TEST(MemoryStats, CountersSaturateInsteadOfWrapping)
 {
-    const MemoryCounters saved = MemoryStats;
+    const std::uint32_t savedPeak = MemoryStats.peak;
     constexpr std::uint32_t Half = 0x80000000u;
     const std::uint32_t before = MemoryStats.total;
     AddMemory(Half);
@@ -136,7 +156,45 @@ TEST(MemoryStats, CountersSaturateInsteadOfWrapping)
     EXPECT_EQ(MemoryStats.peak, UINT32_MAX);
     ReleaseMemory(Half);
     EXPECT_EQ(MemoryStats.total, before);
-    MemoryStats = saved;
+    MemoryStats.peak = savedPeak;
+}
+
+// Threads adding and releasing at once lose nothing, also while what is
+// held crosses the largest total back and forth: once all have added, the
+// counters show the saturated total, and once all have released, the total
+// is exact again.
+TEST(MemoryStats, ThreadsAddingAndReleasingAtOnceKeepTheCountsExact)
+{
+    constexpr int Threads = 4;
+    constexpr int Rounds = 20000;
+    constexpr std::uint32_t Large = 0x50000000u; // four of them pass 4 GiB
+    const std::uint32_t savedPeak = MemoryStats.peak;
+    const std::uint32_t before = MemoryStats.total;
+    std::atomic<int> added{0}, checked{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < Rounds; ++i) {
+                AddMemory(24);
+                AddMemory(Large);
+                ReleaseMemory(Large);
+                ReleaseMemory(24);
+            }
+            AddMemory(Large);
+            added.fetch_add(1);
+            while (checked.load() == 0)
+                std::this_thread::yield();
+            ReleaseMemory(Large);
+        });
+    while (added.load() < Threads)
+        std::this_thread::yield();
+    EXPECT_EQ(MemoryStats.total, UINT32_MAX);
+    EXPECT_EQ(MemoryStats.peak, UINT32_MAX);
+    checked.store(1);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(MemoryStats.total, before);
+    MemoryStats.peak = savedPeak;
 }
 
 TEST(SpinLock, IsExclusiveAndReleasedByDecrement)

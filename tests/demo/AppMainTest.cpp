@@ -139,12 +139,12 @@ TEST_F(DemoRun, BuildsTheMapsOnceAndEndsWhenEscapeIsReleased)
 // A peak past 2 GiB is printed as the unsigned count it is.
 TEST_F(DemoRun, PrintsAPeakPastTwoGibibytesUnsigned)
 {
-    const MemoryCounters saved = MemoryStats;
+    const std::uint32_t savedPeak = MemoryStats.peak;
     MemoryStats.peak = 0xFC000140u;
     FrameLoopHooks hooks;
     hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
     std::string printed = Run(hooks);
-    MemoryStats.peak = saved.peak;
+    MemoryStats.peak = savedPeak;
     EXPECT_NE(printed.find("\n\nMax use of memory: 4227858752 bytes\n"), std::string::npos)
         << printed;
 }

@@ -162,7 +162,7 @@ TEST_F(ImageTest, RecreatingCountsTheOldBufferAsReleasedFirst)
         ASSERT_TRUE(CreateImage(&image, c.width2, c.height2, c.format2, c.palette2));
         EXPECT_EQ(MemoryStats.peak - memoryBefore, c.peak);
     }
-    MemoryStats.peak = std::max(peakBefore, MemoryStats.peak);
+    MemoryStats.peak = std::max(peakBefore, MemoryStats.peak.load());
 }
 
 TEST_F(ImageTest, CreatePaletteIs256EntriesAndReused)

@@ -303,10 +303,10 @@ TEST_F(MemoTest, FailuresAreNotKept)
     Call call;
     DrawParams params;
     for (int i = 0; i < 2; ++i) {
-        const std::uint64_t before = ErrorsStored.load();
+        const std::uint64_t before = ErrorsStored;
         DrawFramedImage(&source.surface, target.surface, nullptr, nullptr, nullptr, call.position,
                         0, &params, &call.dest);
-        EXPECT_GT(ErrorsStored.load(), before);
+        EXPECT_GT(ErrorsStored, before);
     }
     EXPECT_EQ(ThreadFramedImageMemo().EntryCount(), 0u);
     target.Colour().format = PixelFormats::Argb8888;
