@@ -141,7 +141,6 @@ void C_Desktop::Install(C_GraphicApi* windowApi)
 {
     state = DesktopStates::Attached;
     api = windowApi;
-    InstallDesktopLink();
     if (api == nullptr || api->target == nullptr)
         return;
     RenderTarget* target = api->target;

@@ -7,8 +7,12 @@
 // input and text editing state machines. Every walk is bounded: a widget
 // is visited only through the parent it was linked to, and not below
 // MaxTreeDepth, so a damaged tree (a cycle, a widget listed twice, a chain
-// deeper than the stack allows) cannot hang or overflow. Frame loop thread
-// only; walkLock keeps the layout, hit-test and paint walks apart.
+// deeper than the stack allows) cannot hang or overflow. A desktop and its
+// tree belong to the thread that runs its frame loop; walkLock keeps the
+// layout, hit-test and paint walks apart. Desktops on different threads,
+// each with its own window target, API, fonts and graphics, run side by
+// side: they share only the link pass counter (atomic), RasterLock, the
+// class registry and the memory statistics (README, Threads).
 #pragma once
 
 #include <cstdint>
@@ -164,6 +168,10 @@ public:
     void NotifyMoved(C_Widget* widget, const C_Rect& rect);
     // Runs the notification of an event raised by widget behaviour.
     void RaiseEvent(WidgetEvent event, C_Widget* widget);
+    // Brings the text area's measured and box sizes up to date: its pending
+    // text command (6, measure) run by a hit-test walk with the area as the
+    // edit widget. A lone area (no parent) stays unmeasured.
+    void MeasureTextArea(C_Widget* textArea);
 
     DesktopHooks hooks;
     C_Collection* extraList1 = nullptr; // loaded and saved only; not owned
@@ -274,9 +282,3 @@ private:
     static constexpr double DoubleClickTime = 0.5; // seconds
     static constexpr float DoubleClickDistance = 4; // pixels either way
 };
-
-// The process's desktop link: routes widget events through the desktop's
-// notifications and measures text areas with its hit-test walk. Install
-// fills it; it is process-wide because the widget behaviour that raises
-// events knows no desktop of its own.
-void InstallDesktopLink();

@@ -15,33 +15,16 @@ void ReactOfParent(C_Desktop* desktop, WidgetEvent event, C_Widget* widget)
         ReactToChild(desktop, event, widget->parent, widget);
 }
 
-void RouteEvent(C_Desktop* desktop, WidgetEvent event, C_Widget* widget)
-{
-    if (widget == nullptr)
-        return;
-    if (desktop != nullptr)
-        desktop->RaiseEvent(event, widget);
-    else
-        ReactOfParent(nullptr, event, widget);
-}
+} // namespace
 
-void MeasureTextArea(C_Desktop* desktop, C_Widget* textArea)
+void C_Desktop::MeasureTextArea(C_Widget* textArea)
 {
-    if (desktop == nullptr || textArea == nullptr)
+    if (textArea == nullptr)
         return;
     // The walk runs the area's text command only when the area is in a
     // tree; a lone area stays unmeasured.
-    desktop->editWidget = textArea->parent != nullptr ? textArea : nullptr;
-    desktop->HitTest(C_Vector2D(0, 0));
-}
-
-} // namespace
-
-void InstallDesktopLink()
-{
-    DesktopLink& link = GetDesktopLink();
-    link.router = RouteEvent;
-    link.measureText = MeasureTextArea;
+    editWidget = textArea->parent != nullptr ? textArea : nullptr;
+    HitTest(C_Vector2D(0, 0));
 }
 
 void C_Desktop::NotifyClick(C_Widget* widget)

@@ -23,8 +23,11 @@ namespace {
 
 // Link passes are numbered across every desktop of the process, so that a
 // widget moved from one desktop's tree to another's is never taken for
-// linked already. Desktops on different threads number theirs from the
-// same counter.
+// linked already. The counter is atomic, so desktops on different threads
+// take their numbers from it side by side; it is the only state of these
+// walks that desktops share. (Moving a widget between the trees of two
+// threads' desktops is still the program's to order: the trees themselves
+// are not locked.)
 std::atomic<std::uint64_t> lastLinkPass{0};
 
 // Shifts a content area's child by the area's scroll, except where the

@@ -1,5 +1,6 @@
 #include "gui/WidgetEvents.h"
 
+#include "gui/Desktop.h"
 #include "gui/Widget.h"
 #include "gui/WidgetReactions.h"
 
@@ -13,10 +14,27 @@ void RaiseWidgetEvent(C_Desktop* desktop, WidgetEvent event, C_Widget* widget)
 {
     if (widget == nullptr)
         return;
+    if (desktop != nullptr) {
+        desktop->RaiseEvent(event, widget);
+        return;
+    }
     if (WidgetEventRouter router = GetDesktopLink().router) {
-        router(desktop, event, widget);
+        router(nullptr, event, widget);
         return;
     }
     if (widget->parent != nullptr)
-        ReactToChild(desktop, event, widget->parent, widget);
+        ReactToChild(nullptr, event, widget->parent, widget);
+}
+
+bool CanMeasureTextArea(const C_Desktop* desktop)
+{
+    return desktop != nullptr || GetDesktopLink().measureText != nullptr;
+}
+
+void MeasureTextArea(C_Desktop* desktop, C_Widget* textArea)
+{
+    if (desktop != nullptr)
+        desktop->MeasureTextArea(textArea);
+    else if (TextMeasureHook measure = GetDesktopLink().measureText)
+        measure(nullptr, textArea);
 }

@@ -1,9 +1,11 @@
-// The bubbling events of the widget tree and the link through which widget
-// behaviour raises them. An event at a widget runs its parent's reaction
-// (ReactToChild) and then the application's hook; the desktop owns the
-// hooks, so it installs a router that does both. Without a router (no
-// desktop yet, or a program without one) a raised event runs the parent's
-// reaction alone. Frame loop thread only.
+// The bubbling events of the widget tree and how widget behaviour raises
+// them. An event at a widget runs its parent's reaction (ReactToChild) and
+// then the application's hook; the desktop owns the hooks, so an event
+// raised with a desktop goes through that desktop's notification, which
+// does both. Without a desktop (widget behaviour used on its own) a raised
+// event goes through the link's router when one is set, and otherwise runs
+// the parent's reaction alone. Nothing here is shared between desktops, so
+// desktops on different threads raise their events side by side.
 #pragma once
 
 class C_Desktop;
@@ -22,11 +24,11 @@ enum class WidgetEvent {
 };
 
 // Runs the notification of `event` at `widget` (the parent's reaction,
-// then the hook). Installed by the desktop.
+// then the hook).
 using WidgetEventRouter = void (*)(C_Desktop* desktop, WidgetEvent event, C_Widget* widget);
 // Brings the measured and box sizes of the text area's text layers up to
 // date (text command 6 through a hit-test walk with the area as the edit
-// widget). Installed by the desktop; the text box update needs it.
+// widget); the text box update needs it.
 using TextMeasureHook = void (*)(C_Desktop* desktop, C_Widget* textArea);
 
 struct DesktopLink {
@@ -34,9 +36,19 @@ struct DesktopLink {
     TextMeasureHook measureText = nullptr;
 };
 
-// The process's link; the desktop fills it once at start-up.
+// The link for events raised and text areas measured without a desktop:
+// empty unless a program fills it (a test standing in for a desktop, say).
+// It is the process's, so it is filled before other threads use widgets.
 DesktopLink& GetDesktopLink();
 
-// The event at the widget: through the router when one is installed,
-// otherwise the parent's reaction alone (when the widget has a parent).
+// The event at the widget: with a desktop, through its notification;
+// without one, through the link's router when one is set, otherwise the
+// parent's reaction alone (when the widget has a parent).
 void RaiseWidgetEvent(C_Desktop* desktop, WidgetEvent event, C_Widget* widget);
+
+// Whether MeasureTextArea can measure: with a desktop, or with the link's
+// measureText set.
+bool CanMeasureTextArea(const C_Desktop* desktop);
+// Measures the text area's text layers with the desktop's hit-test walk,
+// or without a desktop through the link's measureText when it is set.
+void MeasureTextArea(C_Desktop* desktop, C_Widget* textArea);

@@ -140,15 +140,15 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
     C_ScrollBar* across =
         FindBar(&box, WidgetTypes::HorizontalScrollBar, WidgetParts::TextHorizontalBar);
     C_ScrollBar* down = FindBar(&box, WidgetTypes::VerticalScrollBar, WidgetParts::TextVerticalBar);
-    const TextMeasureHook measure = GetDesktopLink().measureText;
+    const bool measure = CanMeasureTextArea(desktop);
     for (int round = 0; round < TextBoxFitRounds; ++round) {
         // Measuring runs the desktop's hit-test walk with the area as its
-        // edit widget (text command 6), which the desktop installs as
-        // measureText; without a desktop the update works on the sizes the
-        // last paint of the text layer left.
-        if (measure != nullptr) {
+        // edit widget (text command 6); without a desktop (nor a measure in
+        // the link) the update works on the sizes the last paint of the
+        // text layer left.
+        if (measure) {
             area->command = TextCommands::Measure;
-            measure(desktop, area);
+            MeasureTextArea(desktop, area);
         }
         C_Layer_Text* text = TextLayerOf(area);
         if (text == nullptr)
@@ -157,15 +157,13 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
         // nothing to fit the bars to, and fitting them to a box of 0 x 0
         // would show both and take their room for good: the box waits for
         // the next position pass.
-        box.fitPending = measure != nullptr && text->layout.boxSize.width <= 0 &&
-                text->layout.boxSize.height <= 0
-            ? 1
-            : 0;
+        box.fitPending =
+            measure && text->layout.boxSize.width <= 0 && text->layout.boxSize.height <= 0 ? 1 : 0;
         if (box.fitPending == 1)
             return;
         const float roomAcross = area->rect.x2, roomDown = area->rect.y2;
         FitTextBars(area, text, across, down);
-        if (measure == nullptr || (area->rect.x2 == roomAcross && area->rect.y2 == roomDown))
+        if (!measure || (area->rect.x2 == roomAcross && area->rect.y2 == roomDown))
             break;
         // The area as the next layout will place it, so that the next
         // measure sees the new room.
