@@ -245,8 +245,12 @@ TEST_F(DesktopThreads, FourDesktopsOnFourThreadsEndAsOneAlone)
     EXPECT_GT(alone.scrollValue, 0);
     EXPECT_EQ(alone.caption, "thread");
     EXPECT_EQ(alone.hooks.valueChanges, 3);
-    EXPECT_GE(alone.hooks.clicks, 6);
-    EXPECT_GE(alone.hooks.releases, 6);
+    // Seven presses released where they began: the button, the option,
+    // three steps, the text area and the form's title bar.
+    EXPECT_EQ(alone.hooks.clicks, 7);
+    EXPECT_EQ(alone.hooks.releases, 7);
+    EXPECT_EQ(alone.hooks.mouseDowns, 7);
+    EXPECT_EQ(alone.hooks.mouseUps, 7);
     EXPECT_EQ(alone.formRect.x1, 190);
     EXPECT_EQ(alone.formRect.y1, 32);
     EXPECT_EQ(alone.hooks.moving, 2);
