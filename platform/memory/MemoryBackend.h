@@ -5,7 +5,12 @@
 // real backend in what the window layer relies on: one message at a time,
 // coalesced mouse moves, idle-only timer messages, a frame around framed
 // windows, capture, focus and key state. Single-threaded, like the window
-// layer it serves.
+// layer it serves: windows are made and destroyed, messages pumped and
+// input injected, and the clock moved, on one thread. Reading a window's
+// rectangles, presenting into it and reading the clock only read the
+// window list and the clock and write that window's own record, so
+// threads that each present to a window of their own may do so at once
+// while none of the former runs.
 #pragma once
 
 #include <string>
