@@ -1,7 +1,8 @@
 // A program that uses the installed framework as another project would:
 // every class the framework registers can be created (the archive was
 // linked whole), and a window on the in-memory backend shows what its
-// graphics API draws. Prints "consumer: ok" and exits 0 on success.
+// graphics API draws, saved as consumer.png through the PNG component and
+// read back. Prints "consumer: ok" and exits 0 on success.
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "platform/Backend.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
+#include "png/PngFile.h"
 #include "render/GraphicApi.h"
 
 int main()
@@ -48,10 +50,17 @@ int main()
     const std::uint32_t* pixels = backend.ClientPixels(window.platform.window, &width, &height);
     const bool red =
         pixels != nullptr && width == 64 && (pixels[10 * width + 10] & 0xFFFFFF) == 0xFF0000;
+    RgbPicture saved;
+    const bool savedRed = WritePng(*api.GetSurface(), "consumer.png") &&
+        ReadPng("consumer.png", saved) && saved.width == 64 && saved.pixels[10 * 64 + 10] == 0xFF0000;
     api.Stop();
     window.Close();
     if (!red) {
         std::printf("consumer: the filled rectangle is not in the window\n");
+        return 1;
+    }
+    if (!savedRed) {
+        std::printf("consumer: the saved frame does not show the rectangle\n");
         return 1;
     }
     std::printf("consumer: ok\n");

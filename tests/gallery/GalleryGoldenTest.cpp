@@ -21,7 +21,7 @@
 #include "gallery/GalleryPage.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
-#include "tests/gallery/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 
 // Scenes print as their names in test listings.
 void PrintTo(const GalleryScene& scene, std::ostream* out) { *out << scene.name; }

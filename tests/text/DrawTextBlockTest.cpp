@@ -21,6 +21,7 @@
 #include "render/GraphicApi.h"
 #include "render/draw/DrawTestSupport.h"
 #include "text/BitmapGlyph.h"
+#include "render/TextShortcuts.h"
 #include "text/DrawTextBlock.h"
 #include "text/Font.h"
 #include "text/FontType.h"
@@ -1315,6 +1316,43 @@ TEST_F(GraphicApiTextTest, DrawTextBoxAndDrawTextExTakeTheirBox)
     EXPECT_EQ(layout.hitIndex, 2);
     EXPECT_EQ(layout.boxSize.width, 30);
     EXPECT_EQ(layout.boxSize.height, 20);
+    api->EndFrame();
+}
+
+// The shortcuts draw what the operations they fill in draw: DrawTextAt's
+// pen is in the viewport, DrawTextInBox's relative to its box, a caret
+// and a selection come from the layout.
+TEST_F(GraphicApiTextTest, TheTextShortcutsDrawAsTheOperationsTheyFillIn)
+{
+    EXPECT_FALSE(DrawTextAt(api.get(), "ab", &font.font, &type, White, C_Vector2D(3, 4)));
+    api->BeginFrame();
+    EXPECT_TRUE(DrawTextAt(api.get(), "ab", &font.font, &type, White, C_Vector2D(3, 4)));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(3, 4, 7, 10), BoxPixels(9, 4, 13, 10)}));
+
+    // Centred on the pen: the block is 12 wide (two advances of 6) and 16
+    // (one line) high.
+    api->Clear(C_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(DrawTextAt(api.get(), "ab", &font.font, &type, White, C_Vector2D(20, 20),
+                           Anchors::CentreX | Anchors::CentreY));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(14, 12, 18, 18), BoxPixels(20, 12, 24, 18)}));
+
+    api->Clear(C_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    const C_Rect box(10, 10, 40, 40, Anchors::Left | Anchors::Top, Anchors::SizeX | Anchors::SizeY,
+                     C_Vector2D());
+    EXPECT_TRUE(
+        DrawTextInBox(api.get(), "ab", &font.font, &type, nullptr, White, box, C_Vector2D(3, 4)));
+    EXPECT_EQ(WhiteInFrame(), Union({BoxPixels(13, 14, 17, 20), BoxPixels(19, 14, 23, 20)}));
+
+    api->Clear(C_Color(0.0f, 0.0f, 0.0f, 1.0f));
+    TextLayout layout = FreshLayout();
+    layout.caretIndex = -1;
+    layout.selectionStart = 0;
+    layout.selectionEnd = 1;
+    EXPECT_TRUE(DrawTextInBox(api.get(), "ab", &font.font, &type, nullptr, White, box,
+                              C_Vector2D(3, 4), 0, &layout, White));
+    const PixelSet drawn = WhiteInFrame();
+    EXPECT_TRUE(drawn.contains({13, 13})) << "the selection runs above the first glyph";
+    EXPECT_FALSE(drawn.contains({20, 13})) << "and ends before the second";
     api->EndFrame();
 }
 

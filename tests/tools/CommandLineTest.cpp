@@ -15,7 +15,7 @@
 
 #include "tools/common/CommandLine.h"
 #include "tools/common/InputScript.h"
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "render/Surface.h"
 #include "text/Font.h"
 #include "tools/GuiDataTestSupport.h"
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 namespace {
 

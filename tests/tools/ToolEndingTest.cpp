@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ChildProgram.h"
-#include "tools/common/PngFile.h"
+#include "tests/support/ChildProgram.h"
+#include "png/PngFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/Object.h"
 #include "core/Stream.h"
-#include "tools/common/AtomicFile.h"
+#include "png/AtomicFile.h"
 
 bool SaveDataFile(C_Object* object, const AssetOptions& options, const char* fileName)
 {

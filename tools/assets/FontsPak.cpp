@@ -24,7 +24,7 @@
 #include "text/Font.h"
 #include "tools/assets/DataFiles.h"
 #include "tools/assets/FontBuilder.h"
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 namespace {
 

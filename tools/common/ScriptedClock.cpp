@@ -3,7 +3,7 @@
 #include "image/Image.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 ScriptedClock::ScriptedClock(MemoryBackend& backend)
     : backend_(backend)

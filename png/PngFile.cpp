@@ -1,4 +1,4 @@
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 #include <png.h>
 
@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "image/ConvertImage.h"
 #include "image/Image.h"
 #include "image/PixelFormat.h"
-#include "tools/common/AtomicFile.h"
+#include "png/AtomicFile.h"
+#include "render/Surface.h"
 
 namespace {
 
@@ -20,8 +22,10 @@ std::uint8_t ChannelByte(std::uint32_t pixel, const PixelFormatInfo& info, int c
     std::uint32_t bits = info.bits[channel];
     if (bits == 0)
         return 0;
-    std::uint32_t value = (pixel & info.mask[channel]) >> info.shift[channel];
-    std::uint32_t top = (1u << bits) - 1;
+    // In 64 bits: a 32-bit channel's top is 2^32 - 1, and its values times
+    // 255 do not fit 32 bits.
+    const std::uint64_t value = (pixel & info.mask[channel]) >> info.shift[channel];
+    const std::uint64_t top = (std::uint64_t(1) << bits) - 1;
     return std::uint8_t((value * 255 + top / 2) / top);
 }
 
@@ -38,6 +42,14 @@ void ConvertRow(const std::uint8_t* in, std::uint8_t* out, int width, const Pixe
             out[3 * x + 2] = ChannelByte(pixel, info, BlueChannel);
         }
     }
+}
+
+// Unsigned channels of 8 to 32 bits a pixel are scaled to 8 bits as they
+// are read; everything else is converted first.
+bool WritesDirectly(const PixelFormatInfo& info)
+{
+    return info.channelKind == ChannelKinds::Unsigned && !info.indexed && info.bitsPerPixel >= 8 &&
+        info.bitsPerPixel <= 32;
 }
 
 // Where libpng's bytes go, and why encoding stopped when it was not a
@@ -104,11 +116,23 @@ bool EncodePng(const C_Image& image, const PixelFormatInfo& info, PngOutput& out
 bool WritePng(const C_Image& image, const char* path)
 {
     PixelFormatInfo info;
-    if (image.pixels == nullptr || !GetPixelFormatInfo(image.format, &info) ||
-        info.channelKind != ChannelKinds::Unsigned || info.indexed || info.bitsPerPixel < 8 ||
-        info.bitsPerPixel > 32 || image.width <= 0 || image.height <= 0) {
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 ||
+        !GetPixelFormatInfo(image.format, &info) || image.format == PixelFormats::None) {
         std::fprintf(stderr, "%s: the image has no pixels in a format PNG can take\n", path);
         return false;
+    }
+    if (!WritesDirectly(info)) {
+        // Through the framework's conversion, into 8-bit channels the writer
+        // takes as they are: grey stays one channel, the rest becomes colour.
+        C_Image converted;
+        const PixelFormat target =
+            info.channelCount == 1 && !info.indexed ? PixelFormats::Grey8 : PixelFormats::Argb8888;
+        if (!ConvertToNewImage(target, &converted, &image)) {
+            std::fprintf(stderr, "%s: the image cannot be converted for PNG\n", path);
+            return false;
+        }
+        converted.bottomUp = image.bottomUp;
+        return WritePng(converted, path);
     }
     AtomicFile file(path);
     if (!file.IsOpen()) {
@@ -130,6 +154,17 @@ bool WritePng(const C_Image& image, const char* path)
         return false;
     }
     return true;
+}
+
+bool WritePng(const C_Surface& surface, const char* path, std::uint32_t channel)
+{
+    const C_Image* image = surface.FindImage(channel);
+    if (image == nullptr) {
+        std::fprintf(stderr, "%s: the surface has no image in channel %u\n", path,
+                     unsigned(channel));
+        return false;
+    }
+    return WritePng(*image, path);
 }
 
 bool ReadPng(const char* path, RgbPicture& picture)

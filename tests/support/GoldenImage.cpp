@@ -1,4 +1,4 @@
-#include "tests/gallery/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 
 #include <cstdio>
 #include <fstream>

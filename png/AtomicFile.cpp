@@ -1,4 +1,4 @@
-#include "tools/common/AtomicFile.h"
+#include "png/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

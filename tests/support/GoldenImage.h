@@ -1,13 +1,13 @@
 // Comparing a frame with its golden image, and the checksum of the data
-// files the goldens were made with. Shared by the gallery's golden tests
-// and their own tests.
+// files the goldens were made with. Shared by the gallery's golden tests,
+// the examples' checks and the tests of the comparison itself.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 // What a comparison found: whether the pictures match and, when they do
 // not, why, with the first differing pixel in reading order.

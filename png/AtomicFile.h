@@ -1,10 +1,11 @@
-// AtomicFile: writes a file of the tools so that it shows under its name
+// AtomicFile: writes a file so that it shows under its name
 // only once it is whole. The bytes go to a new temporary file in the same
 // folder, "NAME.partial-PID-N"; Commit flushes it, syncs it to the disk,
 // closes it and renames it over the name in one step. A failed write or
 // commit, or an AtomicFile given up without a commit, removes the temporary
 // file, and whatever the name held before stays as it was. One thread uses
-// an AtomicFile.
+// an AtomicFile. It lives in the PNG component, whose writer uses it, and
+// serves the tools for every file they make.
 #pragma once
 
 #include <cstddef>

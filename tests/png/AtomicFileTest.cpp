@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ChildProgram.h"
-#include "tools/common/AtomicFile.h"
+#include "tests/support/ChildProgram.h"
+#include "png/AtomicFile.h"
 
 namespace {
 
