@@ -79,7 +79,17 @@ std::vector<DataFolder> DataFolders()
         for (const DataFolder& folder : *foldersAfterWorking)
             AddOnce(folders, folder);
     } else {
-        AddOnce(folders, {ProgramFolder(), ProgramRole});
+        const std::string program = ProgramFolder();
+        AddOnce(folders, {program, ProgramRole});
+        // An installed program in PREFIX/bin finds its package's data in
+        // PREFIX/share/velmora, wherever the package was installed; looked
+        // in only where that folder exists, so that a program of the build
+        // tree names no folder that was never there.
+        if (!program.empty()) {
+            const fs::path beside = fs::path(program).parent_path() / "share" / "velmora";
+            if (fs::is_directory(beside, error))
+                AddOnce(folders, {beside.string(), InstalledRole});
+        }
         AddOnce(folders, {VELMORA_INSTALLED_DATA_DIR, InstalledRole});
     }
     return folders;

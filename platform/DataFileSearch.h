@@ -28,9 +28,11 @@ struct DataFileSearch {
 };
 
 // The folders data files are looked for in, in order, each once: the
-// working folder, the program's own folder and the installed data folder
-// (whether or not it exists). A list set by SetDataFoldersAfterWorking
-// takes the place of the last two.
+// working folder, the program's own folder, the data folder of the package
+// the program was installed with (PREFIX/share/velmora beside PREFIX/bin,
+// where it exists) and the installed data folder the build was configured
+// for (whether or not it exists). A list set by SetDataFoldersAfterWorking
+// takes the place of all but the first.
 std::vector<DataFolder> DataFolders();
 
 // Looks for a data file of this name (relative, "widgets/form.wgt", or from
