@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_set>
+#include <vector>
 
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
@@ -190,6 +192,34 @@ void C_Collection::DestroyAll()
     }
     ReleaseTable();
     Init();
+}
+
+void C_Collection::DestroyNested()
+{
+    // Nearly every list holds no collection: it goes as DestroyAll has it.
+    std::uint32_t first = 0;
+    while (first < count && dynamic_cast<C_Collection*>(entries[first]) == nullptr)
+        ++first;
+    if (first == count) {
+        DestroyAll();
+        return;
+    }
+    // The collections of the tree in an order where every one comes after
+    // the collection that lists it; emptied from the last, each finds the
+    // collections it lists already empty. A collection met again (one that
+    // lists itself, which only a program can make) is not walked again, so
+    // the walk ends.
+    std::vector<C_Collection*> tree{this};
+    std::unordered_set<C_Collection*> met{this};
+    for (std::size_t at = 0; at < tree.size(); ++at) {
+        const C_Collection& listed = *tree[at];
+        for (std::uint32_t i = 0; i < listed.count; ++i)
+            if (auto* inner = dynamic_cast<C_Collection*>(listed.entries[i]))
+                if (met.insert(inner).second)
+                    tree.push_back(inner);
+    }
+    for (std::size_t at = tree.size(); at-- > 0;)
+        tree[at]->DestroyAll();
 }
 
 void C_Collection::SaveEmptyCollection(C_Stream* stream)

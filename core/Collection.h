@@ -1,7 +1,7 @@
 // C_Collection: an ordered, growable list of object pointers that persists
 // its entries as complete objects. It owns only its entry table: whoever
-// fills a collection destroys the entries (DestroyAll) before deleting it.
-// Entries may be none.
+// fills a collection destroys the entries (DestroyAll, or DestroyNested for
+// what a load made) before deleting it. Entries may be none.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,10 @@ public:
     std::int32_t IndexOfName(const char* name) const;
     // Frees, resets and deletes every present entry; leaves the collection empty.
     void DestroyAll();
+    // DestroyAll, after emptying in the same way, at any depth, every entry
+    // that is itself a collection: whoever loaded a collection owns every
+    // object the load made, those listed by nested collections included.
+    void DestroyNested();
 
     // Writes the object of an empty collection, standing for an absent one.
     static void SaveEmptyCollection(C_Stream* stream);

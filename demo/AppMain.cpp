@@ -202,7 +202,7 @@ void ReleasePartialStart()
     delete Demo.desktop; // with the GUI graphics it was given
     Demo.graphicApi->Stop();
     Demo.mainWindow->Close();
-    Demo.fontCollection->DestroyAll();
+    Demo.fontCollection->DestroyNested();
     delete Demo.fontCollection;
     delete Demo.graphicApi;
     delete Demo.mainWindow;
@@ -291,7 +291,7 @@ void StopDemo()
     delete Demo.litImage;
     delete Demo.litSurface;
     if (Demo.fontCollection != nullptr)
-        Demo.fontCollection->DestroyAll();
+        Demo.fontCollection->DestroyNested();
     delete Demo.fontCollection;
     delete Demo.desktop;
     delete Demo.graphicApi;

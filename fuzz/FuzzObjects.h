@@ -1,7 +1,8 @@
 // Helpers of the fuzz targets for the objects they load: destroying what a
 // load made (collections own only their tables, so the entries, nested
-// collections' included, are destroyed here, as the program's owners do),
-// the bytes an object saves, and stopping at a broken rule.
+// collections' included, are destroyed with DestroyNested, as the programs
+// release their packs), the bytes an object saves, and stopping at a
+// broken rule.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +21,8 @@ inline void Require(bool holds)
 }
 
 // Destroys the entries of a collection, and of the collections among them,
-// leaving it empty.
-inline void DestroyCollectionEntries(C_Collection& collection)
-{
-    for (std::uint32_t i = 0; i < collection.count; ++i) {
-        C_Object* entry = collection.At(i);
-        if (auto* inner = dynamic_cast<C_Collection*>(entry))
-            DestroyCollectionEntries(*inner);
-        delete entry;
-    }
-    collection.Free();
-    collection.Init();
-}
+// leaving it empty: the library's own release of what a load made.
+inline void DestroyCollectionEntries(C_Collection& collection) { collection.DestroyNested(); }
 
 inline void DestroyLoaded(C_Object* object)
 {

@@ -211,7 +211,7 @@ void StopGallery()
     // back to the API before it goes.
     delete Gallery.desktop;
     if (Gallery.fonts != nullptr)
-        Gallery.fonts->DestroyAll();
+        Gallery.fonts->DestroyNested();
     delete Gallery.fonts;
     delete Gallery.api;
     delete Gallery.window;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/Array.h"
 #include "core/Collection.h"
 #include "core/ErrorState.h"
 #include "core/MemoryStats.h"
@@ -266,6 +267,32 @@ TEST(Collection, EntriesWithoutPayloadLoadAsNone)
     EXPECT_EQ(ErrorState.code, -1);
     EXPECT_EQ(loaded.count, 0u);
     EXPECT_LT(MemoryStats.total, memory); // the old table went, no new one came
+}
+
+// DestroyNested destroys the entries of nested collections too, at any
+// depth, where DestroyAll would only free their tables: the array two
+// levels down goes with the rest.
+TEST(Collection, DestroyNestedReleasesWhatNestedCollectionsList)
+{
+    const std::uint32_t memory = MemoryStats.total;
+    auto* array = new C_Array();
+    ASSERT_TRUE(array->Resize(1000, ArrayPolicy::Exact));
+    auto* innermost = new C_Collection();
+    innermost->Insert(0, array);
+    auto* inner = new C_Collection();
+    inner->Insert(0, new C_String("inner"));
+    inner->Insert(1, innermost);
+    inner->Insert(2, nullptr);
+    inner->Insert(3, new C_Collection()); // empty, without a table
+    C_Collection outer;
+    outer.Insert(0, new C_String("outer"));
+    outer.Insert(1, nullptr);
+    outer.Insert(2, inner);
+    EXPECT_GT(MemoryStats.total, memory);
+    outer.DestroyNested();
+    EXPECT_EQ(outer.count, 0u);
+    EXPECT_EQ(outer.entries, nullptr);
+    EXPECT_EQ(MemoryStats.total, memory);
 }
 
 TEST(Collection, EndlessNestingStopsAtADepthLimit)

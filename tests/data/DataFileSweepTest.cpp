@@ -56,6 +56,11 @@
 // as the option buttons are goes on a desktop page, which is laid out,
 // painted and fed input.
 //
+// Nested packs. "fonts.pak" and "guigfx.pak" with a collection inside their
+// collection (holding a clone of their first entry) are loaded, used and
+// copied as above, and released as the programs release their packs; the
+// tracked memory must come back to what it was.
+//
 // Each file's prefixes and flips are split into shards, interleaved so
 // that they cost alike, each a test case of its own that ctest -j runs
 // beside the others. In the sanitizer build a case takes at most about
@@ -605,6 +610,42 @@ TEST_P(DataFileFlips, LoadAndAreUsedCleanly)
         Loaded flipped = LoadAsTheProgram(file, damaged.data(), damaged.size());
         UseAndCopy(file, std::move(flipped.object), setups[item % std::size(setups)]);
         damaged[byte] ^= mask;
+    }
+}
+
+// A pack that holds a collection inside its collection, as a damaged or
+// hand-made file may: the shipped "fonts.pak" and "guigfx.pak" with a
+// clone of their first entry in a collection after their own entries.
+// Loaded, used and copied as the program does, and released as the
+// program releases its packs (what the nested collection lists included),
+// they leave nothing behind.
+TEST(SweepNestedPacks, AreUsedAndReleasedWhole)
+{
+    // What the uses share, made once beforehand.
+    WholeFonts();
+    WholeGraphics();
+    for (C_Widget* widget : EveryTemplateBuilt())
+        delete widget;
+    const DrawSetup setup = SetupFrom(Settings(1, 0, 1, 0, 0).data());
+    for (Use use : {Use::Fonts, Use::GuiGraphics}) {
+        const DataFile& file = FileOfUse(use);
+        SCOPED_TRACE(file.path);
+        C_Collection pack;
+        ASSERT_TRUE(LoadObjectFromFile(&pack, DataPath(file.path).c_str()));
+        auto* inner = new C_Collection();
+        inner->Insert(0, pack.At(0)->Clone());
+        pack.Insert(pack.count, inner);
+        const Bytes bytes = SavedBytesOf(pack);
+        pack.DestroyNested();
+
+        const std::uint32_t before = MemoryStats.total;
+        Loaded nested = LoadAsTheProgram(file, bytes.data(), bytes.size());
+        EXPECT_TRUE(nested.loaded);
+        auto* loaded = dynamic_cast<C_Collection*>(nested.object.get());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(dynamic_cast<C_Collection*>(loaded->At(loaded->count - 1)), nullptr);
+        UseAndCopy(file, std::move(nested.object), setup);
+        EXPECT_EQ(MemoryStats.total, before);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Thread.h"
 #include "platform/VirtualKeys.h"
 #include "platform/memory/MemoryBackend.h"
+#include "support/HostileFiles.h"
 
 namespace {
 
@@ -423,6 +424,28 @@ TEST_F(DemoRun, StartsWithoutGuiGraphics)
     EXPECT_GT(passes, 1);
     EXPECT_NE(printed.find("\nThe file < guigfx.pak > cannot be opened"), std::string::npos);
     EXPECT_EQ(CountOf(printed, "\n\nMax use of memory: "), 1);
+}
+
+// Whoever loaded a pack owns everything in it: a "fonts.pak" holding a
+// collection inside the collection is released whole at shutdown, the
+// font that the nested collection lists with its pages included.
+TEST_F(DemoRun, ReleasesAFontPackWithANestedCollectionWhole)
+{
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
+    const std::uint32_t plain = MemoryStats.total;
+    Run(hooks);
+    EXPECT_EQ(MemoryStats.total, plain); // the shipped files leave nothing behind
+
+    const std::vector<std::uint8_t> nested =
+        HostileFiles::PackWithANestedCollection(VELMORA_DEMO_DIR "/fonts.pak");
+    ASSERT_FALSE(nested.empty());
+    ASSERT_TRUE(HostileFiles::WriteFileBytes("fonts.pak", nested));
+    const std::uint32_t before = MemoryStats.total;
+    std::string printed = Run(hooks);
+    EXPECT_NE(printed.find(">>>loading < fonts.pak >...done!"), std::string::npos) << printed;
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(MemoryStats.total, before);
 }
 
 TEST(LoadWithReport, PrintsTheLoadingAndTheResultLines)

@@ -1,0 +1,102 @@
+// The gallery with hostile data files in place of its shipped ones, run
+// headless in a folder of its own: a pack with a collection inside its
+// collection is released whole.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MemoryStats.h"
+#include "core/Stream.h"
+#include "gallery/GalleryHeadless.h"
+#include "gallery/GalleryPage.h"
+#include "gallery/GalleryState.h"
+#include "gui/Desktop.h"
+#include "gui/Widget.h"
+#include "support/HostileFiles.h"
+
+namespace {
+
+const char* const DataFiles[] = {"fonts.pak", "guigfx.pak"};
+
+class GalleryDataFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        directory = std::filesystem::temp_directory_path() /
+            ("velmora_gallery_data_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory / "widgets");
+        std::filesystem::current_path(directory);
+        UseShippedFiles();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(directory);
+    }
+
+    // The working directory holds the shipped data files.
+    void UseShippedFiles()
+    {
+        std::vector<std::string> names(std::begin(DataFiles), std::end(DataFiles));
+        for (const GalleryTemplates::File& file : GalleryTemplates::Files)
+            names.push_back(file.path);
+        for (const std::string& name : names)
+            std::filesystem::copy_file(std::filesystem::path(VELMORA_DATA_DIR) / name,
+                                       directory / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Runs the gallery for a few passes; `look` sees it at the last one.
+    // Returns the growth of the tracked memory's peak over the run.
+    std::uint64_t Run(const std::function<void()>& look = nullptr)
+    {
+        constexpr int Passes = 3;
+        const std::uint32_t before = MemoryStats.total;
+        MemoryStats.peak = MemoryStats.total;
+        testing::internal::CaptureStdout();
+        started =
+            RunHeadlessGallery(InputScript(), Passes, [&](int pass, MemoryBackend&, C_Window*) {
+                if (pass + 1 == Passes && look)
+                    look();
+            });
+        testing::internal::GetCapturedStdout();
+        left = MemoryStats.total - before;
+        return MemoryStats.peak - before;
+    }
+
+    bool started = false;
+    std::uint32_t left = 0; // tracked bytes the run did not release
+    std::filesystem::path previous;
+    std::filesystem::path directory;
+};
+
+} // namespace
+
+// The gallery releases its packs whatever they hold: with a collection
+// inside the collection of "fonts.pak", or of "guigfx.pak", it leaves
+// nothing behind.
+TEST_F(GalleryDataFiles, PacksWithNestedCollectionsAreReleasedWhole)
+{
+    Run();
+    EXPECT_EQ(left, 0u); // the shipped files
+    for (const char* pack : DataFiles) {
+        SCOPED_TRACE(pack);
+        const std::vector<std::uint8_t> bytes = HostileFiles::PackWithANestedCollection(
+            (std::filesystem::path(VELMORA_DATA_DIR) / pack).string());
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_TRUE(HostileFiles::WriteFileBytes(pack, bytes));
+        Run();
+        EXPECT_TRUE(started);
+        EXPECT_EQ(left, 0u);
+        UseShippedFiles();
+    }
+}
