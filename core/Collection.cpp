@@ -88,17 +88,21 @@ bool C_Collection::Load(C_Stream* stream, std::uint32_t option)
         return Fail(ErrorCodes::Failed);
     if (n == 0)
         return true;
-    // The count is not bounded by the bytes left: an entry of a class that
-    // saves nothing (a C_Pointer) takes no bytes. MaxEntries bounds it, and
-    // the load budget bounds the table and the entries it makes: a file of
-    // such entries in nested collections cannot make millions of objects.
+    // Every slot stands for at least one byte of the stream, so that a
+    // count of entries that read no bytes (a C_Pointer takes none) or of
+    // empty slots costs what a count of real entries would: the table, and
+    // every walk over it, is bounded by the file. MaxEntries bounds the
+    // table, the load budget the entries it makes: a file of such entries in
+    // nested collections cannot make millions of objects.
+    if (!ChargeLoadEntries(stream, n))
+        return Fail(ErrorCodes::Failed);
     if (!ChargeLoadBudget(stream, std::uint64_t(n) * sizeof *entries) || !SetCapacity(n))
         return false;
     count = n;
     // An entry whose id has no factory, or that finds the data ended,
     // cannot be skipped: it and every later entry are stored as none.
     // Failures of single entries are otherwise ignored, except running out
-    // of the budget, which ends the load: the entries read so far stay.
+    // of the budget, which ends the load: what it made so far is released.
     bool readable = true;
     for (std::uint32_t i = 0; i < n; ++i) {
         C_Object* entry = readable ? CreateObjectFromStream(stream) : nullptr;
@@ -112,7 +116,10 @@ bool C_Collection::Load(C_Stream* stream, std::uint32_t option)
             readable = false;
         entries[i] = entry;
     }
-    return !LoadBudgetSpent(stream);
+    if (!LoadBudgetSpent(stream))
+        return true;
+    DestroyNested();
+    return false;
 }
 
 bool C_Collection::Save(C_Stream* stream, std::uint32_t option)
@@ -197,9 +204,9 @@ void C_Collection::DestroyAll()
 void C_Collection::DestroyNested()
 {
     // Nearly every list holds no collection: it goes as DestroyAll has it.
-    std::uint32_t first = 0;
+    std::uint32_t first = NextPresent(0);
     while (first < count && dynamic_cast<C_Collection*>(entries[first]) == nullptr)
-        ++first;
+        first = NextPresent(first + 1);
     if (first == count) {
         DestroyAll();
         return;
@@ -213,13 +220,37 @@ void C_Collection::DestroyNested()
     std::unordered_set<C_Collection*> met{this};
     for (std::size_t at = 0; at < tree.size(); ++at) {
         const C_Collection& listed = *tree[at];
-        for (std::uint32_t i = 0; i < listed.count; ++i)
+        for (std::uint32_t i = listed.NextPresent(0); i < listed.count;
+             i = listed.NextPresent(i + 1))
             if (auto* inner = dynamic_cast<C_Collection*>(listed.entries[i]))
                 if (met.insert(inner).second)
                     tree.push_back(inner);
     }
     for (std::size_t at = tree.size(); at-- > 0;)
         tree[at]->DestroyAll();
+}
+
+std::uint32_t C_Collection::NextPresent(std::uint32_t from) const
+{
+    if (entries == nullptr || from >= count)
+        return count;
+    // Eight slots at a time: the test of a block has no branch per slot,
+    // which the compiler turns into a few vector instructions.
+    constexpr std::uint32_t Block = 8;
+    std::uint32_t i = from;
+    while (i < count && (i % Block) != 0 && entries[i] == nullptr)
+        ++i;
+    while (count - i >= Block && i % Block == 0) {
+        std::uintptr_t any = 0;
+        for (std::uint32_t k = 0; k < Block; ++k)
+            any |= reinterpret_cast<std::uintptr_t>(entries[i + k]);
+        if (any != 0)
+            break;
+        i += Block;
+    }
+    while (i < count && entries[i] == nullptr)
+        ++i;
+    return i;
 }
 
 void C_Collection::SaveEmptyCollection(C_Stream* stream)

@@ -13,7 +13,8 @@ public:
     // The most entries a collection holds. Insert refuses more and Load
     // refuses a larger count, so every collection that can be built loads
     // back, while a count read from a file can make no larger table (8 MiB
-    // of pointers) and no more entries, even of classes that read no bytes.
+    // of pointers). A loaded count is bounded by the bytes of the stream as
+    // well: each slot stands for at least one byte (ChargeLoadEntries).
     static constexpr std::uint32_t MaxEntries = 1u << 20;
 
     C_Collection() = default;
@@ -54,6 +55,10 @@ public:
     // that is itself a collection: whoever loaded a collection owns every
     // object the load made, those listed by nested collections included.
     void DestroyNested();
+    // The index of the first present entry from `from` on, or count when
+    // there is none: runs of empty slots are passed a block at a time, so a
+    // walk over a list with long runs of them need not look at each.
+    std::uint32_t NextPresent(std::uint32_t from) const;
 
     // Writes the object of an empty collection, standing for an absent one.
     static void SaveEmptyCollection(C_Stream* stream);
@@ -65,4 +70,42 @@ public:
 private:
     bool SetCapacity(std::uint32_t slots);
     void ReleaseTable();
+};
+
+// The indices of the present entries of a list, in order, for a range-for
+// over a collection pointer (none has no entries). The pointer, the count
+// and the table are read afresh at every step, as a loop up to the count
+// reads them, so the walk may change the list as it goes; runs of empty
+// slots are passed in bulk (NextPresent).
+class PresentEntries {
+public:
+    explicit PresentEntries(C_Collection* const& list)
+        : list_(&list)
+    {
+    }
+    struct End { };
+    class Iterator {
+    public:
+        Iterator(C_Collection* const* list, std::uint32_t index)
+            : list_(list)
+            , index_(index)
+        {
+        }
+        std::uint32_t operator*() const { return index_; }
+        Iterator& operator++()
+        {
+            index_ = *list_ != nullptr ? (*list_)->NextPresent(index_ + 1) : index_ + 1;
+            return *this;
+        }
+        bool operator!=(End) const { return *list_ != nullptr && index_ < (*list_)->count; }
+
+    private:
+        C_Collection* const* list_;
+        std::uint32_t index_;
+    };
+    Iterator begin() const { return {list_, *list_ != nullptr ? (*list_)->NextPresent(0) : 0}; }
+    End end() const { return {}; }
+
+private:
+    C_Collection* const* list_;
 };

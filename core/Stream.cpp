@@ -283,6 +283,17 @@ bool ChargeLoadBudget(C_Stream* stream, std::uint64_t bytes)
 
 bool LoadBudgetSpent(const C_Stream* stream) { return stream != nullptr && stream->overBudget; }
 
+bool ChargeLoadEntries(C_Stream* stream, std::uint64_t slots)
+{
+    if (stream == nullptr || slots > StreamBytesLeft(stream))
+        return false;
+    const std::uint64_t held = StreamBytesHeld(*stream);
+    if (stream->entrySlots > held || slots > held - stream->entrySlots)
+        return false;
+    stream->entrySlots += slots;
+    return true;
+}
+
 C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size)
 {
     auto* stream = new C_Stream();

@@ -36,14 +36,21 @@ enum StreamMode : std::uint8_t {
 //
 // A charge past the budget fails with ErrorState 3, then -1, and every later
 // charge of the stream fails too, so the load stops as far as it got and
-// fails; LoadObjectFromFile then reports failure. Whatever a load made stays
-// within its budget afterwards: a Clone copies no more than was charged for
-// the original, and preparing a loaded surface, or a clone of it, makes
-// device copies no larger than those charged for it. The files the
-// framework writes stay well inside: "fonts.pak" charges about 2 bytes per
-// byte; stored pixels charge at most 17 (a byte of a 2-bit colour image,
-// and 16 bytes of device copy for its four pixels), and an entry of a
-// collection its slot and LoadEntryBytes.
+// fails; LoadObjectFromFile then reports failure, and a collection that ran
+// out releases what it loaded. Whatever a load made stays within its budget
+// afterwards: a Clone copies no more than was charged for the original, and
+// preparing a loaded surface, or a clone of it, makes device copies no
+// larger than those charged for it. The files the framework writes stay
+// well inside: "fonts.pak" charges about 2 bytes per byte; stored pixels
+// charge at most 17 (a byte of a 2-bit colour image, and 16 bytes of device
+// copy for its four pixels), and an entry of a collection its slot and
+// LoadEntryBytes.
+//
+// Counts cost bytes: every slot of a collection stands for at least one
+// byte of the stream (its entry's class id takes two), those of nested
+// collections included (ChargeLoadEntries), so that entries which read no
+// bytes of their own cannot make a table, or a walk over one, longer than
+// the file.
 inline constexpr std::uint64_t LoadBytesFactor = 32;
 inline constexpr std::uint64_t LoadAllowance = std::uint64_t(64) << 20;
 // What one entry created for a list count is charged, beside its table slot.
@@ -61,6 +68,8 @@ struct C_Stream {
     std::uint64_t budget = 0;
     std::uint64_t charged = 0;
     std::uint8_t overBudget = 0;
+    // Collection slots charged so far, nested ones included.
+    std::uint64_t entrySlots = 0;
 };
 
 // File reading returns whole elements read; memory reading returns bytes
@@ -103,6 +112,11 @@ std::uint64_t LoadBudgetFor(std::uint64_t streamBytes);
 bool ChargeLoadBudget(C_Stream* stream, std::uint64_t bytes);
 // True once a charge of the stream has failed.
 bool LoadBudgetSpent(const C_Stream* stream);
+// Charges the slots of a collection count to the bytes of the stream: the
+// slots of all the stream's collections together may not outnumber the
+// bytes it holds, nor one count the bytes left. False when they would
+// (nothing is charged then; ErrorState is left to the caller).
+bool ChargeLoadEntries(C_Stream* stream, std::uint64_t slots);
 
 // A memory reader over a copy of the given bytes, and an empty memory writer.
 C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size);

@@ -120,7 +120,7 @@ void C_Decal::Draw(const GuiDrawContext& context, C_GraphicApi* api, const C_Rec
     if (list == nullptr)
         return;
     const DecalFrame frame = ComputeDecalFrame(widgetRect, margins);
-    for (std::uint32_t i = 0; i < list->count; ++i) {
+    for (std::uint32_t i : PresentEntries(list)) {
         // The next layer's fields are fetched while this one draws: the
         // layers of a tree's decals lie all over the heap.
         if (i + 1 < list->count)

@@ -190,9 +190,8 @@ void C_Desktop::HitWidget(C_GraphicApi* parentApi, C_Widget* widget, const C_Vec
     C_Decal* decal = widget->decals[0];
     if (decal != nullptr && decal->layers != nullptr) {
         const DecalFrame frame = ComputeDecalFrame(windowRect, decal->margins);
-        C_Collection& layers = *decal->layers;
-        for (std::uint32_t i = 0; i < layers.count; ++i) {
-            C_Object* layer = layers.At(i);
+        for (std::uint32_t i : PresentEntries(decal->layers)) {
+            C_Object* layer = decal->layers->At(i);
             if (layer == nullptr)
                 continue;
             if (auto* zone = LayerAs<C_Layer_Zone>(layer)) {

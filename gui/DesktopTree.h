@@ -79,10 +79,11 @@ inline void PrefetchChild(const C_Widget* widget, std::uint32_t index)
 
 // Calls visit(child) for the children that painting and hit testing reach,
 // in their order: every child, or the shown page and then the content.
+// Runs of empty slots are passed in bulk, as in every walk of the tree.
 template <typename Visit> void ForEachShownChild(const C_Widget* widget, Visit visit)
 {
     if (widget->pageIndex == -1) {
-        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+        for (std::uint32_t i : PresentEntries(widget->children)) {
             PrefetchChild(widget, i + 1);
             if (C_Widget* child = LinkedChild(widget, i))
                 visit(child);

@@ -159,7 +159,7 @@ bool C_Desktop::MarkVisited(C_Widget* widget)
 
 void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth, bool setWorking)
 {
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+    for (std::uint32_t i : PresentEntries(widget->children)) {
         // The walk is bound by the wait for each widget's memory: the next
         // entry's object is asked for while this one's subtree is linked.
         PrefetchChild(widget, i + 1);
@@ -191,7 +191,7 @@ void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth, bool setWorking)
 
 void C_Desktop::ScrollChildren(C_Widget* widget)
 {
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(widget->children))
         if (C_Widget* child = LinkedChild(widget, i))
             ScrollWorking(child->working, widget->scroll);
 }
@@ -221,7 +221,7 @@ void C_Desktop::ActivityPass(C_Widget* widget, int depth)
     UpdateInactive(widget);
     if (widget->ChildCount() > 0 && widget->docked != nullptr && widget->docked->count > 0)
         ArrangeDockedForms(widget);
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(widget->children))
         if (C_Widget* child = LinkedChild(widget, i))
             ActivityPass(child, depth + 1);
     own->EndFrame();
@@ -281,7 +281,7 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth,
         frameTarget.attachedApi->root = own->root;
 
     if (widget->pageIndex == -1) {
-        for (std::uint32_t i = 0; i < widget->ChildCount(); ++i) {
+        for (std::uint32_t i : PresentEntries(widget->children)) {
             PrefetchChild(widget, i + 1);
             if (C_Widget* child = LinkedChild(widget, i)) {
                 child->siblings = widget->children;
@@ -293,7 +293,7 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth,
         // layout pass the shown page and the content only, so the children
         // have their activity steps first.
         if (activeBelow)
-            for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+            for (std::uint32_t i : PresentEntries(widget->children))
                 if (C_Widget* child = LinkedChild(widget, i))
                     ActivityPass(child, depth + 1);
         C_Widget* shownPage = ShownPage(widget);
@@ -341,7 +341,7 @@ void C_Desktop::PositionPassAt(C_Widget* widget, int depth)
             UpdateWidget(this, widget);
     }
     widget->reported = now;
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(widget->children))
         if (C_Widget* child = LinkedChild(widget, i))
             PositionPassAt(child, depth + 1);
 }
@@ -359,7 +359,7 @@ void C_Desktop::OpenWalkAt(C_Widget* widget, int depth)
     UpdateWidget(this, widget);
     if (hooks.onOpen != nullptr)
         hooks.onOpen(widget);
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(widget->children))
         if (C_Widget* child = LinkedChild(widget, i))
             OpenWalkAt(child, depth + 1);
 }
@@ -381,7 +381,7 @@ void C_Desktop::ReleaseApisAt(C_Widget* widget, int depth)
         delete widget->api;
         widget->api = nullptr;
     }
-    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(widget->children))
         if (C_Widget* child = LinkedChild(widget, i))
             ReleaseApisAt(child, depth + 1);
 }

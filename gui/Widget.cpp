@@ -310,7 +310,7 @@ void C_Widget::Activate(WidgetHook hook)
         return;
     if (hook != nullptr)
         hook(this);
-    for (std::uint32_t i = 0; i < ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(children))
         if (C_Widget* child = ChildAt(i))
             child->Activate(hook);
     working = rect;
@@ -323,7 +323,7 @@ void C_Widget::Deactivate(WidgetHook hook)
         return;
     if (hook != nullptr)
         hook(this);
-    for (std::uint32_t i = 0; i < ChildCount(); ++i)
+    for (std::uint32_t i : PresentEntries(children))
         if (C_Widget* child = ChildAt(i))
             child->Deactivate(hook);
     opened = 0;
@@ -334,7 +334,7 @@ C_Widget* C_Widget::FindByName(const char* findName, std::uint32_t findId, std::
 {
     if (findName == nullptr)
         return nullptr;
-    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+    for (std::uint32_t i : PresentEntries(children)) {
         C_Widget* child = ChildAt(i);
         if (child == nullptr)
             continue;
@@ -349,7 +349,7 @@ C_Widget* C_Widget::FindByName(const char* findName, std::uint32_t findId, std::
 
 C_Widget* C_Widget::FindChild(std::uint16_t findType, std::uint16_t findPart)
 {
-    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+    for (std::uint32_t i : PresentEntries(children)) {
         C_Widget* child = ChildAt(i);
         if (child != nullptr && child->type == findType && child->part == findPart)
             return child;
@@ -387,7 +387,7 @@ void C_Widget::AddChild(C_Widget* child)
 
 void C_Widget::LinkChildren()
 {
-    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+    for (std::uint32_t i : PresentEntries(children)) {
         C_Widget* child = ChildAt(i);
         if (child == nullptr)
             continue;

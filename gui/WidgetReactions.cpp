@@ -179,7 +179,7 @@ C_Rect ContentBox(const C_Widget& content)
 {
     C_Rect box(ContentBoxStart, ContentBoxStart, -ContentBoxStart, -ContentBoxStart, 0, 0,
                C_Vector2D());
-    for (std::uint32_t i = 0; i < content.ChildCount(); ++i) {
+    for (std::uint32_t i : PresentEntries(content.children)) {
         const C_Widget* child = content.ChildAt(i);
         if (child == nullptr || child->visible != 1)
             continue;

@@ -1,5 +1,6 @@
 // The desktop's per-frame work in an 800 x 600 frame: layout, position pass
-// and paint of the demo's page (two option buttons), and of a page of 200
+// and paint of the demo's page (two option buttons), of the same with a
+// widget whose list holds a million child slots, and of a page of 200
 // widgets cloned from the nine built templates, beside the clear of the
 // same frame (memset of its bytes) measured in the same run. Items are
 // frames.
@@ -137,6 +138,40 @@ void BM_DemoPage(benchmark::State& state)
     RunFrames(state, scene);
 }
 BENCHMARK(BM_DemoPage)->Unit(benchmark::kMicrosecond);
+
+// The demo's page with a third widget whose child list holds a million
+// slots, all empty but the last, as a damaged template of a megabyte can
+// make it (every slot of a loaded count stands for a byte of its file):
+// the walks pass the runs of empty slots in bulk. Peer: the demo page.
+void BM_DemoPageWithEmptySlots(benchmark::State& state)
+{
+    constexpr std::uint32_t Slots = 1u << 20;
+    GuiScene scene;
+    auto option = LoadTemplate<C_Widget>("widgets/option.wgt");
+    C_Widget* page = scene.desktop.page;
+    C_Widget* low = AddAt(page, *option, 37, -9, 200, 36);
+    low->rect.anchor1 = 0x10;
+    low->rect.hotspot = C_Vector2D(0, 0, 0x10);
+    low->selected = 1;
+    C_Widget* high = AddAt(page, *option, 37, -9, 200, 36);
+    high->rect.anchor1 = 0x18;
+    high->rect.hotspot = C_Vector2D(0, 0, 0x10);
+    auto* holder = new C_Widget();
+    InitWidget(holder, "Holder", C_Rect(10, 10, 100, 20, 0x00, 0x33, C_Vector2D()),
+               C_Rect(0, 0, 0, 0, 0x00, 0x22, C_Vector2D()));
+    holder->children = new C_Collection();
+    for (std::uint32_t i = 0; i + 1 < Slots; ++i)
+        holder->children->Insert(i, nullptr);
+    auto* last = new C_Widget();
+    InitWidget(last, "Last", C_Rect(0, 0, 10, 10, 0x00, 0x33, C_Vector2D()),
+               C_Rect(0, 0, 0, 0, 0x00, 0x22, C_Vector2D()));
+    holder->children->Insert(Slots, last);
+    page->AddChild(holder);
+    state.counters["slots"] = double(Slots);
+    state.SetLabel("peers: BM_DemoPage");
+    RunFrames(state, scene);
+}
+BENCHMARK(BM_DemoPageWithEmptySlots)->Unit(benchmark::kMicrosecond);
 
 // 200 clones of the nine templates in turn, in a grid of 160 x 60 cells;
 // `paint` 0 measures the layout and position passes alone.

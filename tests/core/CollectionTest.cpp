@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/Collection.h"
@@ -9,6 +11,7 @@
 #include "core/Pointer.h"
 #include "core/Resource.h"
 #include "core/String.h"
+#include "support/HostileFiles.h"
 #include "support/StreamBytes.h"
 
 namespace {
@@ -211,9 +214,11 @@ TEST(Collection, InsertPastTheEntryLimitFailsWithTheGenericCode)
     EXPECT_EQ(c.At(0), nullptr);
     EXPECT_EQ(MemoryStats.total, memory);
 
-    // A loaded table that cannot double grows to the limit instead.
+    // A loaded table that cannot double grows to the limit instead. Each
+    // slot stands for a byte: here entries of a class without a factory.
     ByteWriter almost;
     almost.Put<std::uint16_t>(22).Put<std::uint32_t>(C_Collection::MaxEntries - 1);
+    almost.bytes.resize(almost.bytes.size() + C_Collection::MaxEntries - 1, 0x7E);
     ASSERT_TRUE(LoadFromBytes(c, almost.bytes));
     c.Insert(0, &extra);
     EXPECT_EQ(c.capacity, C_Collection::MaxEntries);
@@ -226,47 +231,110 @@ TEST(Collection, InsertPastTheEntryLimitFailsWithTheGenericCode)
 
 // A C_Pointer saves no bytes at all, so the entries that follow it find
 // the data ended: they load as none, and so does the pointer's own slot.
-// Counts are bounded by the entry limit, not by the bytes left.
 TEST(Collection, EntriesWithoutPayloadLoadAsNone)
+{
+    C_Pointer p;
+    C_Collection mixed;
+    C_String s("s");
+    mixed.Insert(0, &p);
+    mixed.Insert(1, &s);
+    C_Collection loaded;
+    SetError(0, 0, 0);
+    ASSERT_TRUE(LoadFromBytes(loaded, SavedBytes(mixed)));
+    EXPECT_EQ(ErrorState.code, 0);
+    ASSERT_EQ(loaded.count, 2u);
+    EXPECT_EQ(loaded.capacity, 2u);
+    EXPECT_STREQ(TextAt(loaded, 0), "s"); // read in the pointer's slot
+    EXPECT_EQ(loaded.At(1), nullptr);
+    loaded.DestroyAll();
+}
+
+// Every slot of a loaded count stands for at least one byte of the stream,
+// nested collections' slots included: a count of entries that read no
+// bytes (pointers), or of slots the data cannot fill, is refused, and the
+// collection is left empty, holding nothing. Counts the bytes can stand
+// for load as before, their slots past the data as none.
+TEST(Collection, CountsAreBoundedByTheBytesOfTheStream)
 {
     C_Collection pointers;
     C_Pointer p, q;
     pointers.Insert(0, &p);
     pointers.Insert(1, &q);
-    std::vector<std::uint8_t> bytes = SavedBytes(pointers);
-    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x16, 0, 2, 0, 0, 0}));
-    C_Collection loaded;
-    SetError(0, 0, 0);
-    ASSERT_TRUE(LoadFromBytes(loaded, bytes));
-    EXPECT_EQ(ErrorState.code, 0);
-    ASSERT_EQ(loaded.count, 2u);
-    EXPECT_EQ(loaded.capacity, 2u);
-    EXPECT_EQ(loaded.At(0), nullptr);
-    EXPECT_EQ(loaded.At(1), nullptr);
-
-    // A string after a pointer is read in the pointer's slot.
-    C_Collection mixed;
-    C_String s("s");
-    mixed.Insert(0, &p);
-    mixed.Insert(1, &s);
-    ASSERT_TRUE(LoadFromBytes(loaded, SavedBytes(mixed)));
-    ASSERT_EQ(loaded.count, 2u);
-    EXPECT_STREQ(TextAt(loaded, 0), "s");
-    EXPECT_EQ(loaded.At(1), nullptr);
-    loaded.DestroyAll();
-
-    ByteWriter full, over;
+    ByteWriter millionPointers; // 8 bytes
+    millionPointers.Put<std::uint16_t>(22).Put<std::uint32_t>(1u << 20).Put<std::uint16_t>(26);
+    ByteWriter full;
     full.Put<std::uint16_t>(22).Put<std::uint32_t>(C_Collection::MaxEntries);
-    over.Put<std::uint16_t>(22).Put<std::uint32_t>(C_Collection::MaxEntries + 1);
-    ASSERT_TRUE(LoadFromBytes(loaded, full.bytes));
-    EXPECT_EQ(loaded.count, C_Collection::MaxEntries);
-    EXPECT_EQ(loaded.At(C_Collection::MaxEntries - 1), nullptr);
-    const std::uint32_t memory = MemoryStats.total;
-    SetError(0, 0, 0);
-    EXPECT_FALSE(LoadFromBytes(loaded, over.bytes));
-    EXPECT_EQ(ErrorState.code, -1);
-    EXPECT_EQ(loaded.count, 0u);
-    EXPECT_LT(MemoryStats.total, memory); // the old table went, no new one came
+    ByteWriter threeInThree; // three slots, three bytes: none of them an entry
+    threeInThree.Put<std::uint16_t>(22).Put<std::uint32_t>(3).Put<std::uint8_t>(0x7E);
+    threeInThree.Put<std::uint16_t>(0);
+    ByteWriter pointersInThree = threeInThree; // the same bytes read as three pointers
+    pointersInThree.bytes[6] = 26;
+    // Nested counts within the bytes after them: 15 + 6 + 3 slots, 24 in
+    // all, for 21 bytes. The innermost count is refused; the levels above
+    // it load, their other slots none.
+    ByteWriter nested;
+    for (std::uint32_t count : {15, 6, 3})
+        nested.Put<std::uint16_t>(22).Put<std::uint32_t>(count);
+    nested.Put<std::uint16_t>(0x7E).Put<std::uint8_t>(0);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool loads;
+        std::int32_t error;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"two pointers saved (no bytes behind the count)", SavedBytes(pointers), false, -1, 0},
+        {"a million pointers in 8 bytes", millionPointers.bytes, false, -1, 0},
+        {"the most entries, no bytes", full.bytes, false, -1, 0},
+        {"three slots, three bytes", threeInThree.bytes, true, 0, 3},
+        {"three pointers, three bytes", pointersInThree.bytes, true, 0, 3},
+        {"nested counts claiming the same bytes", nested.bytes, true, -1, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t memory = MemoryStats.total;
+        C_Collection loaded;
+        SetError(0, 0, 0);
+        EXPECT_EQ(LoadFromBytes(loaded, c.bytes), c.loads);
+        EXPECT_EQ(ErrorState.code, c.error);
+        EXPECT_EQ(loaded.count, c.count);
+        std::uint64_t slots = loaded.count;
+        for (std::uint32_t i = 0; i < loaded.count; ++i)
+            for (auto* inner = dynamic_cast<C_Collection*>(loaded.At(i)); inner != nullptr;
+                 inner = dynamic_cast<C_Collection*>(inner->At(0)))
+                slots += inner->count;
+        EXPECT_LE(slots, c.bytes.size());
+        loaded.DestroyNested();
+        EXPECT_EQ(MemoryStats.total, memory);
+    }
+}
+
+// A load that runs out of its budget releases everything it made, what
+// nested collections hold included, and leaves the collection empty: two
+// images of 40 MiB whose rows are not stored exceed the budget of their 76
+// bytes, the second after the first was made.
+TEST(Collection, ALoadThatRunsOutOfItsBudgetReleasesWhatItMade)
+{
+    const std::vector<std::uint8_t> image = HostileFiles::RowlessImageBytes(4096, 1706);
+    ByteWriter flat, nested;
+    flat.Put<std::uint16_t>(22).Put<std::uint32_t>(2);
+    nested.Put<std::uint16_t>(22).Put<std::uint32_t>(2);
+    nested.Put<std::uint16_t>(22).Put<std::uint32_t>(1);
+    for (ByteWriter* file : {&flat, &nested})
+        for (int i = 0; i < 2; ++i)
+            file->bytes.insert(file->bytes.end(), image.begin(), image.end());
+    for (ByteWriter* file : {&flat, &nested}) {
+        const std::uint32_t memory = MemoryStats.total;
+        C_Collection loaded;
+        SetError(0, 0, 0);
+        EXPECT_FALSE(LoadFromBytes(loaded, file->bytes));
+        EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
+        EXPECT_EQ(loaded.count, 0u);
+        EXPECT_EQ(loaded.entries, nullptr);
+        EXPECT_EQ(MemoryStats.total, memory);
+        loaded.DestroyNested();
+    }
 }
 
 // DestroyNested destroys the entries of nested collections too, at any
@@ -293,6 +361,35 @@ TEST(Collection, DestroyNestedReleasesWhatNestedCollectionsList)
     EXPECT_EQ(outer.count, 0u);
     EXPECT_EQ(outer.entries, nullptr);
     EXPECT_EQ(MemoryStats.total, memory);
+}
+
+// NextPresent finds the next present entry across runs of empty slots of
+// every length and alignment, and PresentEntries visits exactly the
+// present ones, in order.
+TEST(Collection, NextPresentPassesRunsOfEmptySlots)
+{
+    const std::set<std::uint32_t> present = {0, 7, 8, 9, 15, 16, 63, 64, 65, 1000, 1003};
+    C_Collection c;
+    C_String s("x");
+    constexpr std::uint32_t Slots = 1010;
+    for (std::uint32_t i = 0; i < Slots; ++i)
+        c.Insert(i, present.count(i) != 0 ? &s : nullptr);
+    for (std::uint32_t from = 0; from <= Slots + 2; ++from) {
+        auto next = present.lower_bound(from);
+        EXPECT_EQ(c.NextPresent(from), next != present.end() ? *next : Slots) << "from " << from;
+    }
+    std::vector<std::uint32_t> visited;
+    C_Collection* list = &c;
+    for (std::uint32_t i : PresentEntries(list))
+        visited.push_back(i);
+    EXPECT_EQ(visited, std::vector<std::uint32_t>(present.begin(), present.end()));
+
+    C_Collection* none = nullptr;
+    for (std::uint32_t i : PresentEntries(none))
+        ADD_FAILURE() << "an entry " << i << " in no list";
+    EXPECT_EQ(C_Collection().NextPresent(0), 0u);
+    c.Free();
+    c.Init();
 }
 
 TEST(Collection, EndlessNestingStopsAtADepthLimit)

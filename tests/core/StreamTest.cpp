@@ -133,7 +133,8 @@ std::uint64_t DestroyTree(C_Collection& collection)
 
 // An entry that reads no bytes (a pointer) is read again by every later
 // slot: eight nested collections of a million slots each would make eight
-// million objects out of 50 bytes. The budget ends the load instead.
+// million objects out of 50 bytes. Counts that the bytes cannot stand for
+// are refused, and the budget bounds the objects the rest make.
 TEST(Stream, EntriesThatReadNoBytesCannotMultiplyPastTheBudget)
 {
     ByteWriter file;

@@ -448,6 +448,32 @@ TEST_F(DemoRun, ReleasesAFontPackWithANestedCollectionWhole)
     EXPECT_EQ(MemoryStats.total, before);
 }
 
+// An option template of about 240 bytes whose count of children says
+// 2^20, none of them in the file: every slot stands for a byte of the file,
+// so the count is refused, and the demo's option buttons cloned from it
+// have no more child slots to walk on every frame than the shipped
+// template gives them (a million each before).
+TEST_F(DemoRun, ChildrenThatTheOptionTemplateDoesNotHoldCostNoSlots)
+{
+    std::uint32_t slots = 0;
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) {
+        slots = 0;
+        C_Widget* page = Demo.desktop->page;
+        for (std::uint32_t i = 0; i < page->ChildCount(); ++i)
+            if (C_Widget* option = page->ChildAt(i))
+                slots = std::max(slots, option->ChildCount());
+        backend->InjectKeyStroke(VirtualKeys::Escape);
+    };
+    Run(hooks);
+    const std::uint32_t shipped = slots;
+    ASSERT_TRUE(HostileFiles::WriteFileBytes("widgets/option.wgt",
+                                             HostileFiles::TemplateWithEmptyChildren(1u << 20)));
+    Run(hooks);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_LE(slots, shipped);
+}
+
 TEST(LoadWithReport, PrintsTheLoadingAndTheResultLines)
 {
     auto path = std::filesystem::temp_directory_path() / "velmora_report_test.obj";

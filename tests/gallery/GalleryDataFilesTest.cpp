@@ -1,6 +1,7 @@
 // The gallery with hostile data files in place of its shipped ones, run
-// headless in a folder of its own: a pack with a collection inside its
-// collection is released whole.
+// headless in a folder of its own: a template's count of children that the
+// file does not hold costs no slots, and a pack with a collection inside
+// its collection is released whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -79,7 +80,34 @@ protected:
     std::filesystem::path directory;
 };
 
+// The most child slots of any widget on the page.
+std::uint32_t MostChildSlots(const C_Widget* widget)
+{
+    std::uint32_t most = widget->ChildCount();
+    for (std::uint32_t i = 0; i < widget->ChildCount(); ++i)
+        if (const C_Widget* child = widget->ChildAt(i))
+            most = std::max(most, MostChildSlots(child));
+    return most;
+}
+
 } // namespace
+
+// A button template of about 240 bytes whose count of children says
+// 2^20, none of them in the file: the count is refused, and no widget of
+// the page, the 33 clones of the button included, has more child slots
+// than the shipped templates give.
+TEST_F(GalleryDataFiles, ChildrenThatTheTemplateDoesNotHoldCostNoSlots)
+{
+    std::uint32_t shipped = 0;
+    Run([&] { shipped = MostChildSlots(Gallery.desktop->page); });
+    const std::vector<std::uint8_t> bytes = HostileFiles::TemplateWithEmptyChildren(1u << 20);
+    ASSERT_TRUE(HostileFiles::WriteFileBytes("widgets/button.wgt", bytes));
+    std::uint32_t most = 0;
+    Run([&] { most = MostChildSlots(Gallery.desktop->page); });
+    EXPECT_TRUE(started);
+    EXPECT_GT(shipped, 0u);
+    EXPECT_LE(most, shipped);
+}
 
 // The gallery releases its packs whatever they hold: with a collection
 // inside the collection of "fonts.pak", or of "guigfx.pak", it leaves

@@ -310,6 +310,47 @@ TEST_F(Desktop, LongRunsOfHiddenSiblingsCostLinearWork)
     }
 }
 
+// Runs of empty slots in a child list, of lengths that end at every place
+// of the blocks the walks pass them in, are walked over as if absent: the
+// widgets between them are linked, placed after their visible neighbours,
+// painted and hit.
+TEST_F(Desktop, RunsOfEmptySlotsAreWalkedOverAsIfAbsent)
+{
+    Page()->children = new C_Collection();
+    auto addEmpty = [&](int slots) {
+        for (int i = 0; i < slots; ++i)
+            Page()->children->Insert(Page()->children->count, nullptr);
+    };
+    addEmpty(5);
+    C_Widget* first = AddBox(Page(), Place(10, 10, 40, 20));
+    addEmpty(3);
+    C_Widget* middle = AddBox(Page(), Place(5, 30, -10, 40, 0x08, 0x09));
+    addEmpty(21);
+    C_Widget* last = AddBox(Page(), Place(120, 50, -7, 60, 0x00, 0x09));
+    addEmpty(1000);
+    for (C_Widget* shown : {first, middle, last}) {
+        AddFill(shown, 0, RedInk);
+        AddZone(shown, ZoneActions::Button);
+    }
+    ASSERT_TRUE(desktop->OpenPage());
+    Frame();
+    Move(50, 35);
+    EXPECT_EQ(desktop->hovered, middle);
+    EXPECT_EQ(middle->indexInParent, 9);
+    EXPECT_EQ(last->parent, Page());
+    const struct {
+        C_Widget* widget;
+        float x1, x2;
+    } expected[] = {{first, 10, 40}, {middle, 45, 110}, {last, 120, Width - 7}};
+    for (const auto& [widget, x1, x2] : expected) {
+        EXPECT_EQ(widget->placed.x1, x1);
+        EXPECT_EQ(widget->placed.x2, x2);
+    }
+    EXPECT_EQ(Pixel(45, 35), RedPixel);
+    EXPECT_EQ(Pixel(Width - 8, 55), RedPixel);
+    EXPECT_EQ(Pixel(Width - 7, 55), 0xFF000000u);
+}
+
 namespace {
 
 // A second running desktop in a window of its own, set up as the fixture's.

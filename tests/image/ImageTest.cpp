@@ -490,8 +490,9 @@ TEST_F(ImageTest, OnePixelLimitForCreatingLoadingAndConverting)
 // Image headers promise buffers without the bytes to fill them: a buffer
 // larger than its rows, and formats whose rows are not stored. Twenty such
 // headers, 646 bytes, would allocate 1.25 GiB; the load budget of the file
-// stops the load well before that, while an image the framework saved in a
-// format without row data (8 MiB behind a header) loads as it always has.
+// stops the load well before that (and the collection lets go of what it
+// made), while an image the framework saved in a format without row data
+// (8 MiB behind a header) loads as it always has.
 TEST_F(ImageTest, HeadersWithoutBytesBehindThemStayWithinTheLoadBudget)
 {
     constexpr std::uint32_t Promised = 64u << 20;
@@ -523,8 +524,9 @@ TEST_F(ImageTest, HeadersWithoutBytesBehindThemStayWithinTheLoadBudget)
     }
     EXPECT_EQ(ErrorState.code, ErrorCodes::Failed);
     EXPECT_LE(MemoryStats.peak - memoryBefore, LoadBudgetFor(file.size()));
-    EXPECT_NE(loaded.At(0), nullptr); // what fitted was loaded
-    loaded.DestroyAll();
+    EXPECT_GT(MemoryStats.peak - memoryBefore, Promised); // the first fitted, and went again
+    EXPECT_EQ(loaded.count, 0u);
+    EXPECT_EQ(MemoryStats.total, memoryBefore);
 
     C_Image saved;
     ASSERT_TRUE(CreateImage(&saved, 1024, 1024, 25, PixelFormats::None));

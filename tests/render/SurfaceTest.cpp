@@ -305,8 +305,9 @@ bool LoadRunsOutOfBudget(C_Collection& loaded, const Bytes& file)
 }
 
 // Twelve surfaces of 64 MiB images without pixels, in 700 bytes: cloning
-// them would copy 768 MiB. The load stops within its budget, and a clone
-// of what it loaded holds no more than that.
+// them would copy 768 MiB. The load stops within its budget and lets go of
+// what it made. One such surface loads, and a clone of it holds no more
+// than was charged for it.
 TEST(SurfaceTest, ClonesOfLoadedSurfacesStayWithinTheLoadBudget)
 {
     const Bytes file = SurfacesWithoutPixels(12, 3, 25, 8192, 1024);
@@ -315,30 +316,39 @@ TEST(SurfaceTest, ClonesOfLoadedSurfacesStayWithinTheLoadBudget)
     C_Collection loaded;
     EXPECT_TRUE(LoadRunsOutOfBudget(loaded, file));
     EXPECT_LE(MemoryStats.peak - before, LoadBudgetFor(file.size()));
-    ASSERT_NE(loaded.At(0), nullptr);
+    EXPECT_EQ(loaded.count, 0u);
+    EXPECT_EQ(MemoryStats.total, before);
 
+    const Bytes one = SurfacesWithoutPixels(1, 3, 25, 8192, 1024);
+    EXPECT_FALSE(LoadRunsOutOfBudget(loaded, one));
+    ASSERT_NE(loaded.At(0), nullptr);
     const std::uint32_t afterLoad = MemoryStats.total;
+    MemoryStats.peak = MemoryStats.total;
     C_Collection clones;
     loaded.CopyTo(&clones);
-    EXPECT_LE(MemoryStats.peak - afterLoad, LoadBudgetFor(file.size()));
+    ASSERT_EQ(clones.count, 1u);
+    EXPECT_LE(MemoryStats.peak - afterLoad, LoadBudgetFor(one.size()));
     clones.DestroyAll();
     loaded.DestroyAll();
     EXPECT_EQ(MemoryStats.total, before);
 }
 
-// Twelve surfaces of 1-bit 8192 x 1024 colour images, stored without rows:
-// 1 MiB each, and 32 MiB each as the device copies that preparing them
-// makes. The device copies are charged with the load, so preparing what
-// was loaded, or clones of it, stays within the budget.
+// Surfaces of 1-bit 8192 x 1024 colour images, stored without rows: 1 MiB
+// each, and 32 MiB each as the device copies that preparing them makes.
+// The device copies are charged with the load, so twelve of them do not
+// load (and nothing of them stays), while one does; preparing it, or a
+// clone of it, stays within the budget.
 TEST(SurfaceTest, DeviceCopiesOfLoadedSurfacesStayWithinTheLoadBudget)
 {
-    const Bytes file = SurfacesWithoutPixels(12, 1, 5, 8192, 1024);
     C_GraphicApi api;
     std::unique_ptr<ResourceBinding> binding(api.CreateBinding());
     const std::uint32_t before = MemoryStats.total;
     {
         C_Collection loaded;
-        EXPECT_TRUE(LoadRunsOutOfBudget(loaded, file));
+        EXPECT_TRUE(LoadRunsOutOfBudget(loaded, SurfacesWithoutPixels(12, 1, 5, 8192, 1024)));
+        EXPECT_EQ(loaded.count, 0u);
+        const Bytes file = SurfacesWithoutPixels(1, 1, 5, 8192, 1024);
+        EXPECT_FALSE(LoadRunsOutOfBudget(loaded, file));
         ASSERT_NE(loaded.At(0), nullptr);
         C_Collection clones;
         loaded.CopyTo(&clones);
@@ -354,6 +364,7 @@ TEST(SurfaceTest, DeviceCopiesOfLoadedSurfacesStayWithinTheLoadBudget)
             EXPECT_LE(MemoryStats.peak - held, LoadBudgetFor(file.size()));
         }
         EXPECT_NE(static_cast<C_Surface*>(loaded.At(0))->FindChannel(1)->deviceCopy, nullptr);
+        EXPECT_NE(static_cast<C_Surface*>(clones.At(0))->FindChannel(1)->deviceCopy, nullptr);
         clones.DestroyAll();
         loaded.DestroyAll();
     }

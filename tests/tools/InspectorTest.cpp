@@ -506,8 +506,26 @@ std::vector<VerdictCase> VerdictCases()
         {"collections nested too deep", NestedCollections(65), Loads,
          "4 more bytes @386 after the object, which its loader leaves unread"},
         {"entries that read nothing",
-         ByteWriter().U16(ClassIds::Collection).U32(3).U16(ClassIds::Pointer).Done(), Loads,
+         ByteWriter().U16(ClassIds::Collection).U32(2).U16(ClassIds::Pointer).Done(), Loads,
          "2 more bytes @6 after the object, which its loader leaves unread"},
+        {"a count beyond the bytes left",
+         ByteWriter().U16(ClassIds::Collection).U32(3).U16(ClassIds::Pointer).Done(), Fails,
+         "error at offset 2: expected a count of C_Collection within the 2 bytes left (one at "
+         "least each), found count 3"},
+        {"nested counts beyond the bytes of the file",
+         ByteWriter()
+             .U16(ClassIds::Collection)
+             .U32(15)
+             .U16(ClassIds::Collection)
+             .U32(6)
+             .U16(ClassIds::Collection)
+             .U32(3)
+             .U16(0x7E)
+             .U8(0)
+             .Done(),
+         Fails,
+         "error at offset 14: expected a count of C_Collection whose slots, with the 21 of the "
+         "collections before it, are within the 21 bytes of the file, found count 3"},
         {"bytes after the object", Extended(font, {1, 2, 3}), Loads,
          "3 more bytes @125 after the object, which its loader leaves unread"},
         {"widget id without its marker", ByteWriter().U16(ClassIds::Widget).Done(), Loads,
@@ -860,12 +878,13 @@ error at offset 40: expected u32 pages count of C_Font, found end of data
 TEST(Inspector, EntriesThatReadNothingAreShownOnce)
 {
     Bytes bytes = ByteWriter().U16(ClassIds::Collection).U32(1000).U16(ClassIds::Pointer).Done();
+    bytes.resize(bytes.size() + 998); // a byte for each slot
     Inspection inspection = Inspect(bytes);
     EXPECT_EQ(inspection.tree, R"(C_Collection (22) @0
   count: 1000
   [0] C_Pointer (26) @6: reads nothing, its class id stays
   [1] to [999]: the same class id @6 again, reading nothing
-2 more bytes @6 after the object, which its loader leaves unread
+1000 more bytes @6 after the object, which its loader leaves unread
 )");
 }
 

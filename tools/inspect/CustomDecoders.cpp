@@ -339,6 +339,21 @@ bool DecodeCollectionEntries(ObjectDecoder& decoder, int depth, const FieldSpec&
     decoder.ShowField(depth, "count", std::to_string(count));
     if (count == 0)
         return true;
+    // Every slot stands for a byte of the file, as the loader counts them:
+    // within the bytes left, and with the slots of the collections before
+    // it within the bytes of the file.
+    if (count > reader.BytesLeft())
+        return reader.Fail(
+            offset, "a count of C_Collection" + Within(reader.BytesLeft()) + " (one at least each)",
+            "count " + std::to_string(count));
+    const std::uint64_t slotsBefore = decoder.CollectionSlots();
+    if (!decoder.CountCollectionSlots(count))
+        return reader.Fail(offset,
+                           "a count of C_Collection whose slots, with the " +
+                               std::to_string(slotsBefore) +
+                               " of the collections before it, are within the " +
+                               Bytes(reader.Offset() + reader.BytesLeft()) + " of the file",
+                           "count " + std::to_string(count));
     if (!reader.Charge(std::uint64_t(count) * sizeof(C_Object*), "the table of C_Collection"))
         return false;
     if (count > C_Collection::MaxEntries)

@@ -178,6 +178,15 @@ bool ObjectDecoder::EnterCollection()
     return collectionDepth_ <= NestingGuard::MaxDepth;
 }
 
+bool ObjectDecoder::CountCollectionSlots(std::uint64_t slots)
+{
+    const std::uint64_t bytes = reader_.Offset() + reader_.BytesLeft();
+    if (collectionSlots_ > bytes || slots > bytes - collectionSlots_)
+        return false;
+    collectionSlots_ += slots;
+    return true;
+}
+
 std::string ObjectDecoder::ObjectHead(const ClassLayout& layout, std::size_t offset)
 {
     return std::string(layout.className) + " (" + std::to_string(layout.id) + ") @" +

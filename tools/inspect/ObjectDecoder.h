@@ -71,6 +71,11 @@ public:
     // Collections inside collections are refused past the loaders' depth.
     bool EnterCollection();
     void LeaveCollection() { --collectionDepth_; }
+    // Counts a collection's slots as the loaders do: the slots of all the
+    // collections of the file may not outnumber its bytes. False when they
+    // would (nothing is counted then).
+    bool CountCollectionSlots(std::uint64_t slots);
+    std::uint64_t CollectionSlots() const { return collectionSlots_; }
 
     PayloadReader& Reader() { return reader_; }
     const VersionStop& LastVersionStop() const { return lastStop_; }
@@ -107,6 +112,7 @@ private:
     const ClassLayout* current_ = nullptr;
     std::size_t currentOffset_ = 0;
     int collectionDepth_ = 0;
+    std::uint64_t collectionSlots_ = 0;
     // The one field of a bare one-line object is shown without its name.
     bool bareLine_ = false;
     VersionStop lastStop_;
