@@ -271,17 +271,40 @@ bool ChargeLoadBudget(C_Stream* stream, std::uint64_t bytes)
 {
     if (stream == nullptr)
         return Fail(ErrorCodes::OutOfMemory);
-    if (stream->budget == 0)
-        stream->budget = LoadBudgetFor(StreamBytesHeld(*stream));
-    if (stream->overBudget || bytes > stream->budget - stream->charged) {
+    LoadBudget& budget = *SharedLoadBudget(stream);
+    if (stream->overBudget || bytes > budget.limit - budget.charged) {
         stream->overBudget = 1;
         return Fail(ErrorCodes::OutOfMemory);
     }
-    stream->charged += bytes;
+    budget.charged += bytes;
     return true;
 }
 
 bool LoadBudgetSpent(const C_Stream* stream) { return stream != nullptr && stream->overBudget; }
+
+std::shared_ptr<LoadBudget> SharedLoadBudget(C_Stream* stream)
+{
+    if (stream == nullptr)
+        return nullptr;
+    if (stream->budget == nullptr) {
+        stream->budget = std::make_shared<LoadBudget>();
+        stream->budget->limit = LoadBudgetFor(StreamBytesHeld(*stream));
+    }
+    return stream->budget;
+}
+
+bool DrawFromLoadBudget(LoadBudget& budget, std::uint64_t bytes)
+{
+    if (bytes > budget.limit - budget.charged)
+        return false;
+    budget.charged += bytes;
+    return true;
+}
+
+void ReturnToLoadBudget(LoadBudget& budget, std::uint64_t bytes)
+{
+    budget.charged -= bytes < budget.charged ? bytes : budget.charged;
+}
 
 bool ChargeLoadEntries(C_Stream* stream, std::uint64_t slots)
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 class C_Object;
 
@@ -37,13 +38,10 @@ enum StreamMode : std::uint8_t {
 // A charge past the budget fails with ErrorState 3, then -1, and every later
 // charge of the stream fails too, so the load stops as far as it got and
 // fails; LoadObjectFromFile then reports failure, and a collection that ran
-// out releases what it loaded. Whatever a load made stays within its budget
-// afterwards: a Clone copies no more than was charged for the original, and
-// preparing a loaded surface, or a clone of it, makes device copies no
-// larger than those charged for it. The files the framework writes stay
-// well inside: "fonts.pak" charges about 2 bytes per byte; stored pixels
-// charge at most 17 (a byte of a 2-bit colour image, and 16 bytes of device
-// copy for its four pixels), and an entry of a collection its slot and
+// out releases what it loaded. The files the framework writes stay well
+// inside: "fonts.pak" charges about 2 bytes per byte; stored pixels charge
+// at most 17 (a byte of a 2-bit colour image, and 16 bytes of device copy
+// for its four pixels), and an entry of a collection its slot and
 // LoadEntryBytes.
 //
 // Counts cost bytes: every slot of a collection stands for at least one
@@ -51,10 +49,33 @@ enum StreamMode : std::uint8_t {
 // collections included (ChargeLoadEntries), so that entries which read no
 // bytes of their own cannot make a table, or a walk over one, longer than
 // the file.
+//
+// What a load made stays within the budget afterwards, through copies and
+// preparing. A Clone copies no more than was charged for the original;
+// the bytes of image buffers that the file did not store are drawn from
+// the file's budget (LoadBudget, kept by the images that hold such bytes)
+// by the load and by every copy of what it made, so that the load and all
+// its copies together hold at most one budget of them, however many copies
+// a program makes: a copy that does not fit fails as out of memory and is
+// left without pixels. Preparing a loaded surface, or a clone of it, makes
+// device copies no larger than those charged for it (at most 32 bytes for
+// a byte of image: a 1-bit pixel in 32 bits). So a program that makes k
+// copies of what one file loaded (the gallery's 33 buttons of one
+// template) holds for that file at most its budget and k times what its
+// load charged for stored bytes.
 inline constexpr std::uint64_t LoadBytesFactor = 32;
 inline constexpr std::uint64_t LoadAllowance = std::uint64_t(64) << 20;
 // What one entry created for a list count is charged, beside its table slot.
 inline constexpr std::uint64_t LoadEntryBytes = 64;
+
+// The budget of one stream's load: what it may charge and what it charged.
+// The stream holds it, and so do the images the load made whose buffers
+// hold bytes the stream did not store, so that their copies draw those
+// bytes from it after the stream is gone (see above).
+struct LoadBudget {
+    std::uint64_t limit = 0;
+    std::uint64_t charged = 0;
+};
 
 struct C_Stream {
     std::uint32_t written = 0; // bytes written; for a memory reader, bytes held
@@ -63,10 +84,9 @@ struct C_Stream {
     std::uint8_t* data = nullptr;
     std::FILE* file = nullptr;
     std::uint8_t mode = StreamClosed;
-    // The load budget, fixed by the first charge from the bytes the stream
-    // holds (0 until then), what was charged, and whether a charge failed.
-    std::uint64_t budget = 0;
-    std::uint64_t charged = 0;
+    // The load budget, made by the first charge from the bytes the stream
+    // holds (none until then), and whether a charge failed.
+    std::shared_ptr<LoadBudget> budget;
     std::uint8_t overBudget = 0;
     // Collection slots charged so far, nested ones included.
     std::uint64_t entrySlots = 0;
@@ -112,6 +132,15 @@ std::uint64_t LoadBudgetFor(std::uint64_t streamBytes);
 bool ChargeLoadBudget(C_Stream* stream, std::uint64_t bytes);
 // True once a charge of the stream has failed.
 bool LoadBudgetSpent(const C_Stream* stream);
+// The stream's budget, shared with whatever is to draw on it after the
+// load; made here when no charge has made it yet. None for no stream.
+std::shared_ptr<LoadBudget> SharedLoadBudget(C_Stream* stream);
+// Draws bytes for a copy of what a load made from that load's budget; false
+// when they do not fit (ErrorState is left to the copy, which records 3).
+// Nothing sticks: a later, smaller draw may fit.
+bool DrawFromLoadBudget(LoadBudget& budget, std::uint64_t bytes);
+// Gives back bytes a copy drew, when the copy lets them go.
+void ReturnToLoadBudget(LoadBudget& budget, std::uint64_t bytes);
 // Charges the slots of a collection count to the bytes of the stream: the
 // slots of all the stream's collections together may not outnumber the
 // bytes it holds, nor one count the bytes left. False when they would

@@ -1,5 +1,6 @@
 #include "image/Image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -94,6 +95,9 @@ void C_Image::Init()
     borrowed = 0;
     bottomUp = 0;
     rowBytes = 0;
+    unstoredBytes = 0;
+    drawnBytes = 0;
+    fileBudget.reset();
 }
 
 void C_Image::Free()
@@ -187,7 +191,8 @@ bool C_Image::LoadPayload(C_Stream* stream)
         return Fail(ErrorCodes::Failed);
     rowBytes = std::uint32_t(rowLength);
 
-    // The whole buffer is charged, also the part that no stored row fills.
+    // The whole buffer is charged, also the part that no stored row fills,
+    // which copies of the image draw from the same budget again.
     if (storedPixelBytes != 0) {
         if (!ChargeLoadBudget(stream, storedPixelBytes))
             return false;
@@ -195,6 +200,11 @@ bool C_Image::LoadPayload(C_Stream* stream)
         if (pixels == nullptr)
             return Fail(ErrorCodes::OutOfMemory);
         pixelBytes = storedPixelBytes;
+        const std::uint64_t rowsStored = rowsInStream ? rowLength * std::uint64_t(height) : 0;
+        if (rowsStored < pixelBytes) {
+            unstoredBytes = pixelBytes - std::uint32_t(rowsStored);
+            fileBudget = SharedLoadBudget(stream);
+        }
     }
     if (!rowsInStream || rowBytes == 0)
         return true;
@@ -246,8 +256,21 @@ bool C_Image::CopyTo(C_Image* destination)
     // used image neither leaks nor miscounts its buffers.
     destination->Free();
     if (pixels != nullptr && pixelBytes != 0) {
+        // The bytes that the file did not store come out of its budget
+        // again, so that copies cannot multiply them past it.
+        const std::uint32_t unstored = std::min(unstoredBytes, pixelBytes);
+        if (fileBudget != nullptr && unstored != 0) {
+            if (!DrawFromLoadBudget(*fileBudget, unstored)) {
+                SetError(ErrorCodes::OutOfMemory, 0, 0);
+                return false;
+            }
+            destination->fileBudget = fileBudget;
+            destination->unstoredBytes = unstored;
+            destination->drawnBytes = unstored;
+        }
         destination->pixels = DuplicateCounted(pixels, pixelBytes);
         if (destination->pixels == nullptr) {
+            destination->ForgetFileBudget();
             SetError(ErrorCodes::OutOfMemory, 0, 0);
             return false;
         }
@@ -280,6 +303,16 @@ void C_Image::ReleasePixels()
     pixels = nullptr;
     pixelBytes = 0;
     borrowed = 0;
+    ForgetFileBudget();
+}
+
+void C_Image::ForgetFileBudget()
+{
+    if (fileBudget != nullptr && drawnBytes != 0)
+        ReturnToLoadBudget(*fileBudget, drawnBytes);
+    fileBudget.reset();
+    unstoredBytes = 0;
+    drawnBytes = 0;
 }
 
 void C_Image::ReleasePalette()
@@ -328,6 +361,8 @@ bool CreateImage(C_Image* image, std::int32_t width, std::int32_t height, PixelF
         image->pixels = fresh;
         image->pixelBytes = std::uint32_t(required);
     }
+    // A kept buffer is the program's own from now on, as a new one is.
+    image->ForgetFileBudget();
     image->width = width;
     image->height = height;
     image->bitsPerPixel = info.bitsPerPixel;

@@ -2,9 +2,13 @@
 // optional 256-entry palette. The image owns its pixel buffer unless
 // `borrowed` is set, and always owns its palette; both owned buffers are
 // counted in MemoryStats. Images are used from the application thread only.
+// A loaded image whose buffer holds bytes that its file did not store keeps
+// the file's load budget, from which its copies draw those bytes
+// (core/Stream.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/Object.h"
 #include "image/PixelFormat.h"
@@ -20,6 +24,8 @@
 // format.
 inline constexpr std::uint32_t MaxImagePixels = 1u << 25;
 
+struct LoadBudget;
+
 class C_Image : public C_Object {
 public:
     C_Image() = default;
@@ -34,7 +40,10 @@ public:
     using C_Object::CopyTo;
     // Duplicates this image's buffers and fields into the destination (none
     // is ignored). The destination's own buffers are released first; its
-    // bottomUp flag stays. Fails with ErrorState 3 only.
+    // bottomUp flag stays. Fails with ErrorState 3 only: when memory runs
+    // out, or when the bytes of the buffer that this image's file did not
+    // store are more than its file's budget has left; the destination is
+    // then left without pixels.
     virtual bool CopyTo(C_Image* destination);
 
     std::uint8_t* pixels = nullptr;
@@ -53,9 +62,21 @@ public:
     std::uint32_t rowBytes = 0; // bytes of one row's pixels, rounded up
 
 private:
+    // Bytes of the pixel buffer that no stored row filled (every row of a
+    // format without row data, padding beyond the stored rows), in an image
+    // a load made or in a copy of one; the budget of that load, which every
+    // copy draws them from; and how many of them this image drew from it,
+    // which a copy gives back when its buffer goes (a loaded image's stay
+    // charged to its load). 0, 0 and none in any other image.
+    std::uint32_t unstoredBytes = 0;
+    std::uint32_t drawnBytes = 0;
+    std::shared_ptr<LoadBudget> fileBudget;
+
     C_Image(const C_Image&) = delete;
     C_Image& operator=(const C_Image&) = delete;
     void ReleasePixels();
+    // Lets go of the file budget: a copy gives back what it drew.
+    void ForgetFileBudget();
     void ReleasePalette();
     bool LoadPayload(C_Stream* stream);
 

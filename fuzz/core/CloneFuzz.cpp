@@ -2,13 +2,16 @@
 // head of the bytes is loaded (whether the load succeeds or not), cloned,
 // and the clone cloned again. Classes whose copies are whole (images,
 // arrays, value types, rectangles, circles, glyphs and collections of
-// such) must save exactly as their originals; every copy must share nothing with
-// its original, which destroying the original first and then using the
-// copies shows in the sanitizer build.
+// such) must save exactly as their originals, unless the copy failed (an
+// image whose buffer holds bytes the file did not store is copied only
+// while the file's load budget has room for them); every copy must share
+// nothing with its original, which destroying the original first and then
+// using the copies shows in the sanitizer build.
 #include <algorithm>
 #include <memory>
 
 #include "core/ClassRegistry.h"
+#include "core/ErrorState.h"
 #include "fuzz/FuzzObjects.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTarget.h"
@@ -52,17 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     original->Load(reader, 0);
     ReleaseStream(reader);
 
+    std::uint64_t errors = ErrorsStored.load();
     C_Object* copy = original->Clone();
-    const bool whole = CopiesWhole(original);
+    const bool whole = CopiesWhole(original) && ErrorsStored.load() == errors;
     const std::vector<std::uint8_t> saved = SavedBytesOf(*original);
     if (copy != nullptr && whole)
         Require(SavedBytesOf(*copy) == saved);
     DestroyLoaded(original);
     if (copy != nullptr) {
+        errors = ErrorsStored.load();
         C_Object* second = copy->Clone();
+        const bool secondWhole = whole && ErrorsStored.load() == errors;
         const std::vector<std::uint8_t> copySaved = SavedBytesOf(*copy);
         DestroyLoaded(copy);
-        if (second != nullptr && whole)
+        if (second != nullptr && secondWhole)
             Require(SavedBytesOf(*second) == copySaved);
         DestroyLoaded(second);
     }

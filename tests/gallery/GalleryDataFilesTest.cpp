@@ -1,6 +1,8 @@
 // The gallery with hostile data files in place of its shipped ones, run
-// headless in a folder of its own: a template's count of children that the
-// file does not hold costs no slots, and a pack with a collection inside
+// headless in a folder of its own: what a file can make the gallery
+// allocate, through the 33 clones it makes of the button template, stays
+// within the file's load budget; a template's count of children that the
+// file does not hold costs no slots; and a pack with a collection inside
 // its collection is released whole.
 #include <gtest/gtest.h>
 
@@ -91,6 +93,29 @@ std::uint32_t MostChildSlots(const C_Widget* widget)
 }
 
 } // namespace
+
+// A template of each class whose extra objects hold an image of 64 MiB that
+// the file does not store, about 270 bytes, in place of each template: the
+// gallery clones the button 33 times, and every clone would copy the
+// image (2.2 GB). The clones draw those bytes from the file's budget, so
+// the gallery holds at most that budget more than with the shipped files.
+TEST_F(GalleryDataFiles, TemplatesWithImagesTheyDoNotStoreStayWithinTheirFilesBudget)
+{
+    const std::uint64_t shipped = Run();
+    ASSERT_TRUE(started);
+    for (const GalleryTemplates::File& file : GalleryTemplates::Files) {
+        SCOPED_TRACE(file.path);
+        std::unique_ptr<C_Widget> widget(file.create());
+        const std::vector<std::uint8_t> bytes = HostileFiles::TemplateWithARowlessImage(*widget);
+        ASSERT_TRUE(HostileFiles::WriteFileBytes(file.path, bytes));
+        const std::uint64_t growth = Run();
+        EXPECT_TRUE(started);
+        EXPECT_GE(growth, HostileFiles::TemplateImageBytes); // the image was loaded
+        EXPECT_LE(growth, shipped + LoadBudgetFor(bytes.size()));
+        EXPECT_EQ(left, 0u);
+        UseShippedFiles();
+    }
+}
 
 // A button template of about 240 bytes whose count of children says
 // 2^20, none of them in the file: the count is refused, and no widget of

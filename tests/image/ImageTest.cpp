@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -534,6 +535,74 @@ TEST_F(ImageTest, HeadersWithoutBytesBehindThemStayWithinTheLoadBudget)
     ASSERT_TRUE(LoadFromBytes(reloaded, SaveToBytes(saved)));
     EXPECT_EQ(reloaded.pixelBytes, 8u << 20);
     EXPECT_NE(reloaded.pixels, nullptr);
+}
+
+// The bytes of a buffer that the file did not store come out of the file's
+// budget again for every copy, so that copies cannot multiply them: the
+// gallery's 33 buttons cloned from one template holding such an image
+// would otherwise hold 33 times its buffer. A file of two images without
+// stored rows, 60 MiB and 2 MiB behind 70 bytes, leaves about 2 MiB of its
+// budget to copies: one copy of the small image fits, the next fails as out
+// of memory and is left without pixels, and a copy given up makes room
+// again, for copies of copies too. The copies that fit are whole.
+TEST_F(ImageTest, CopiesOfBuffersTheFileDidNotStoreDrawOnItsBudget)
+{
+    const auto rowless = [](std::uint32_t width, std::uint32_t height) {
+        C_Image image;
+        EXPECT_TRUE(CreateImage(&image, 1, 1, 22, PixelFormats::None));
+        Bytes bytes = SaveToBytes(image);
+        PutU32(bytes, PixelBytesAt, width * height * 6);
+        PutU32(bytes, WidthAt, width);
+        PutU32(bytes, HeightAt, height);
+        PutU32(bytes, PitchAt, width * 6);
+        return bytes;
+    };
+    const Bytes large = rowless(4096, 2560), small = rowless(512, 682);
+    Bytes file = {0x16, 0, 2, 0, 0, 0};
+    file.insert(file.end(), large.begin(), large.end());
+    file.insert(file.end(), small.begin(), small.end());
+    MemoryStats.peak = MemoryStats.total;
+    C_Collection loaded;
+    {
+        C_Stream* stream = CreateMemoryReader(file.data(), std::uint32_t(file.size()));
+        ASSERT_TRUE(loaded.Load(stream, 0));
+        ReleaseStream(stream);
+    }
+    auto& image = *static_cast<C_Image*>(loaded.At(1));
+    ASSERT_NE(image.pixels, nullptr);
+    const std::uint32_t heldByLoad = MemoryStats.total;
+
+    std::unique_ptr<C_Object> first(image.Clone());
+    auto& copy = static_cast<C_Image&>(*first);
+    EXPECT_EQ(SaveToBytes(copy), SaveToBytes(image));
+    EXPECT_EQ(copy.pixelBytes, image.pixelBytes);
+    ErrorState = {};
+    std::unique_ptr<C_Object> second(image.Clone());
+    EXPECT_EQ(ErrorState.code, ErrorCodes::OutOfMemory);
+    ExpectEmpty(static_cast<C_Image&>(*second));
+    std::unique_ptr<C_Object> ofCopy(copy.Clone()); // the same budget
+    ExpectEmpty(static_cast<C_Image&>(*ofCopy));
+    EXPECT_LE(MemoryStats.peak - memoryBefore, LoadBudgetFor(file.size()));
+
+    first.reset(); // gives its bytes back
+    C_Image over;
+    ASSERT_TRUE(image.CopyTo(&over));
+    EXPECT_EQ(over.pixelBytes, image.pixelBytes);
+    // A copy made the program's own by CreateImage (its buffer kept) no
+    // longer holds the file's bytes: another copy fits beside it.
+    ASSERT_TRUE(CreateImage(&over, 512, 682, 22, PixelFormats::None));
+    std::unique_ptr<C_Object> third(image.Clone());
+    EXPECT_EQ(static_cast<C_Image&>(*third).pixelBytes, image.pixelBytes);
+    std::unique_ptr<C_Object> fromOwn(over.Clone()); // the program's: no budget
+    EXPECT_EQ(static_cast<C_Image&>(*fromOwn).pixelBytes, over.pixelBytes);
+    EXPECT_LE(MemoryStats.total - heldByLoad, 3 * image.pixelBytes);
+    second.reset();
+    ofCopy.reset();
+    third.reset();
+    fromOwn.reset();
+    over.Free();
+    over.Init();
+    loaded.DestroyAll();
 }
 
 // Payloads whose sizes do not hold together, and truncated ones: the load

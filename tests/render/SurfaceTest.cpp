@@ -306,8 +306,9 @@ bool LoadRunsOutOfBudget(C_Collection& loaded, const Bytes& file)
 
 // Twelve surfaces of 64 MiB images without pixels, in 700 bytes: cloning
 // them would copy 768 MiB. The load stops within its budget and lets go of
-// what it made. One such surface loads, and a clone of it holds no more
-// than was charged for it.
+// what it made. One such surface loads; a clone of it would copy its
+// 64 MiB again, which its file's budget no longer has: twelve clones leave
+// their channels without pixels and hold nothing of it.
 TEST(SurfaceTest, ClonesOfLoadedSurfacesStayWithinTheLoadBudget)
 {
     const Bytes file = SurfacesWithoutPixels(12, 3, 25, 8192, 1024);
@@ -325,9 +326,11 @@ TEST(SurfaceTest, ClonesOfLoadedSurfacesStayWithinTheLoadBudget)
     const std::uint32_t afterLoad = MemoryStats.total;
     MemoryStats.peak = MemoryStats.total;
     C_Collection clones;
-    loaded.CopyTo(&clones);
-    ASSERT_EQ(clones.count, 1u);
-    EXPECT_LE(MemoryStats.peak - afterLoad, LoadBudgetFor(one.size()));
+    for (int i = 0; i < 12; ++i)
+        loaded.CopyTo(&clones);
+    ASSERT_EQ(clones.count, 12u);
+    EXPECT_EQ(static_cast<C_Surface*>(clones.At(0))->FindChannel(3)->image->pixels, nullptr);
+    EXPECT_LE(MemoryStats.peak - afterLoad, LoadBudgetFor(one.size()) - (64u << 20));
     clones.DestroyAll();
     loaded.DestroyAll();
     EXPECT_EQ(MemoryStats.total, before);
@@ -337,7 +340,8 @@ TEST(SurfaceTest, ClonesOfLoadedSurfacesStayWithinTheLoadBudget)
 // each, and 32 MiB each as the device copies that preparing them makes.
 // The device copies are charged with the load, so twelve of them do not
 // load (and nothing of them stays), while one does; preparing it, or a
-// clone of it, stays within the budget.
+// clone of it (whose image draws its 1 MiB from the file's budget), stays
+// within the budget.
 TEST(SurfaceTest, DeviceCopiesOfLoadedSurfacesStayWithinTheLoadBudget)
 {
     C_GraphicApi api;
