@@ -61,8 +61,13 @@ enum StreamMode : std::uint8_t {
 // device copies no larger than those charged for it (at most 32 bytes for
 // a byte of image: a 1-bit pixel in 32 bits). So a program that makes k
 // copies of what one file loaded (the gallery's 33 buttons of one
-// template) holds for that file at most its budget and k times what its
-// load charged for stored bytes.
+// template) holds for that file at most its budget (LoadBudgetFor: 32
+// bytes a byte and 64 MiB) and k times what its load charged for the bytes
+// the file stored: (k + 1) budgets at the most of what the budget counts
+// (the objects themselves cost a small multiple of their own bytes on top,
+// as above), of which one at the most for bytes the file did not store.
+// The shipped templates charge about half a byte a byte, so 33 copies of
+// one count some 17 bytes a byte.
 inline constexpr std::uint64_t LoadBytesFactor = 32;
 inline constexpr std::uint64_t LoadAllowance = std::uint64_t(64) << 20;
 // What one entry created for a list count is charged, beside its table slot.
