@@ -55,17 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     original->Load(reader, 0);
     ReleaseStream(reader);
 
-    std::uint64_t errors = ErrorsStored.load();
+    std::uint64_t errors = ErrorsStored;
     C_Object* copy = original->Clone();
-    const bool whole = CopiesWhole(original) && ErrorsStored.load() == errors;
+    const bool whole = CopiesWhole(original) && ErrorsStored == errors;
     const std::vector<std::uint8_t> saved = SavedBytesOf(*original);
     if (copy != nullptr && whole)
         Require(SavedBytesOf(*copy) == saved);
     DestroyLoaded(original);
     if (copy != nullptr) {
-        errors = ErrorsStored.load();
+        errors = ErrorsStored;
         C_Object* second = copy->Clone();
-        const bool secondWhole = whole && ErrorsStored.load() == errors;
+        const bool secondWhole = whole && ErrorsStored == errors;
         const std::vector<std::uint8_t> copySaved = SavedBytesOf(*copy);
         DestroyLoaded(copy);
         if (second != nullptr && secondWhole)

@@ -464,18 +464,18 @@ std::vector<VerdictCase> VerdictCases()
         {"variant of another class", Planted<std::uint16_t>(font, 25, ClassIds::String), Fails,
          "error at offset 31: expected a pages count of C_Font within the 90 bytes left (2 bytes "
          "at least each), found count 1024"},
-        {"collection count past the most entries",
+        {"collection count past the most entries, with no bytes for them",
          ByteWriter().U16(ClassIds::Collection).U32(C_Collection::MaxEntries + 1).Done(), Fails,
-         "error at offset 2: expected a count of C_Collection of at most 1048576 entries, found "
-         "count 1048577"},
-        {"collection table past the load budget",
+         "error at offset 2: expected a count of C_Collection within the 0 bytes left (one at "
+         "least each), found count 1048577"},
+        {"collection table beyond the bytes left",
          ByteWriter().U16(ClassIds::Collection).U32(0xFFFFFFFF).Done(), Fails,
-         "error at offset 6: expected a load within its memory budget of 67109056 bytes, 0 of "
-         "them taken, found 34359738360 bytes more for the table of C_Collection"},
-        {"entries that read nothing past the load budget",
+         "error at offset 2: expected a count of C_Collection within the 0 bytes left (one at "
+         "least each), found count 4294967295"},
+        {"entries that read nothing beyond the bytes left",
          ByteWriter().U16(ClassIds::Collection).U32(1000000).U16(ClassIds::Pointer).Done(), Fails,
-         "error at offset 6: expected a load within its memory budget of 67109120 bytes, 8000064 "
-         "of them taken, found 63999936 bytes more for an entry of C_Collection"},
+         "error at offset 2: expected a count of C_Collection within the 2 bytes left (one at "
+         "least each), found count 1000000"},
         {"device copy of a channel past the load budget", SurfaceOfAOneBitImage(1), Fails,
          "error at offset 42: expected a load within its memory budget of 67110528 bytes, 4194304 "
          "of them taken, found 134217728 bytes more for the device copy of channel 1"},
@@ -523,9 +523,7 @@ std::vector<VerdictCase> VerdictCases()
              .U16(0x7E)
              .U8(0)
              .Done(),
-         Fails,
-         "error at offset 14: expected a count of C_Collection whose slots, with the 21 of the "
-         "collections before it, are within the 21 bytes of the file, found count 3"},
+         Loads, "3 more bytes @18 after the object, which its loader leaves unread"},
         {"bytes after the object", Extended(font, {1, 2, 3}), Loads,
          "3 more bytes @125 after the object, which its loader leaves unread"},
         {"widget id without its marker", ByteWriter().U16(ClassIds::Widget).Done(), Loads,
