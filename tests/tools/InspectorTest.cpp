@@ -1028,8 +1028,8 @@ TEST(InspectorProgram, ReadsOnlyRegularFilesWithinTheLimit)
 // reported, not an abort. The sanitizer build cannot run under such a limit.
 TEST(InspectorProgram, ReportsAFileTooLargeForItsMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #else
     const std::string large = SparseFile("inspector_3gib.pak", 3ull << 30);
     ASSERT_FALSE(large.empty());
