@@ -1,7 +1,9 @@
 #include "gallery/GallerySamples.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 #include "core/Circle.h"
 #include "core/Collection.h"
@@ -15,6 +17,7 @@
 #include "text/Font.h"
 #include "text/FontType.h"
 #include "text/TextFormat.h"
+#include "text/TextLayout.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ constexpr float ColumnWidth = 374;
 constexpr float TextTop = 10;
 constexpr float ImagesTop = 244;
 constexpr float ShapesTop = 560;
+// The strip of font sizes under the widgets on the left of the page.
+constexpr float SizesLeft = 10;
+constexpr float SizesTop = 528;
 
 const C_Color Ink(0.10f, 0.12f, 0.20f, 1.0f);
 const C_Color Frame(0.45f, 0.50f, 0.60f, 1.0f);
@@ -101,6 +107,53 @@ void DrawTextSamples(C_GraphicApi* api)
         api->DrawTextEx(&text, font, &type, &format, Ink, NoColour, 1, sample.origin,
                         sample.blockAnchor, box, 0, 0, C_Color(0.5f, 0.5f, 0.5f, 1.0f), 0, 0, 0,
                         nullptr, 0);
+    }
+}
+
+// --- font sizes ---------------------------------------------------------
+
+// Every size fonts.pak renders, each drawn at its own size.
+constexpr float StripSizes[] = {8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                17, 18, 19, 20, 24, 28, 32, 40, 48};
+constexpr float StripGap = 9;
+const char* const StripText = "Ag";
+
+// The width of the text at the size, as the text drawing lays it out.
+float TextWidth(C_GraphicApi* api, C_Font* font, C_FontType* type, const C_String& text)
+{
+    TextLayout layout;
+    layout.measureFlag = 1;
+    C_TextFormat format;
+    format.ellipsis = 0;
+    api->DrawTextEx(&text, font, type, &format, Ink, NoColour, 1, C_Vector2D(), 0, Box(0, 0, 0, 0),
+                    0, 0, Ink, 0, 0, 1, &layout, 0);
+    return layout.measuredSize.width;
+}
+
+// One row per face: the sample at every size on a common baseline, the
+// size written under each.
+void DrawSizeStrip(C_GraphicApi* api)
+{
+    constexpr float RowHeight = 98;
+    const float largest = StripSizes[std::size(StripSizes) - 1];
+    float top = SizesTop;
+    for (const char* face : {"Arial", "MS Sans Serif"}) {
+        C_Font* font = FontNamed(face);
+        const std::string caption = std::string(face) + ": every rendered size, 8 to 48 pixels";
+        DrawCaption(api, caption.c_str(), SizesLeft, top);
+        const float baseline = top + 14 + largest;
+        float x = SizesLeft;
+        for (float size : StripSizes) {
+            C_FontType type(face, size);
+            C_String sample(StripText);
+            // A line's baseline lies one size below its top.
+            api->DrawText(&sample, font, &type, Ink, NoColour, 1, C_Vector2D(x, baseline - size), 0,
+                          0, 0, 0);
+            const std::string label = std::to_string(int(size));
+            DrawCaption(api, label.c_str(), x, baseline + 4);
+            x += TextWidth(api, font, &type, sample) + StripGap;
+        }
+        top += RowHeight;
     }
 }
 
@@ -270,6 +323,7 @@ bool DrawSprite(C_GraphicApi* api, C_Surface* sprite)
 void DrawSamples(C_GraphicApi* api)
 {
     DrawTextSamples(api);
+    DrawSizeStrip(api);
     if (Gallery.spriteSurface != nullptr) {
         DrawImageSamples(api, Gallery.spriteSurface);
         DrawFramedSamples(api, Gallery.spriteSurface);

@@ -1,6 +1,7 @@
 // What the gallery's frame shows beneath its widgets, on the right of the
 // page: text in every alignment, images drawn every way the image drawing
-// allows, framed images, points, lines and circles. Every sample is one
+// allows, framed images, points, lines and circles; and under the widgets
+// on the left, both fonts at every size they are rendered at. Every sample is one
 // call of a graphics API operation with the arguments it shows; the
 // tables in GallerySamples.cpp say which. Frame loop thread only.
 #pragma once

@@ -1,5 +1,6 @@
 #include "text/BitmapGlyph.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "core/ErrorState.h"
@@ -26,14 +27,42 @@ std::int16_t StoredWhole(float value)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(std::uint32_t(whole)));
 }
 
-bool ReadWhole(C_Stream* stream, float& field)
-{
-    std::int16_t stored = 0;
-    if (!ReadValue(stream, stored))
-        return false;
-    field = float(stored);
-    return true;
-}
+// The payload after its version: size, variant, style, page, then the
+// eight whole numbers.
+constexpr std::uint32_t FieldBytes = 2 + 1 + 1 + 4 + 8 * 2;
+
+// Takes the fields of a payload read in one piece, in their order, as far
+// as the bytes read reach.
+class FieldReader {
+public:
+    FieldReader(const std::uint8_t* bytes, std::uint32_t count)
+        : bytes_(bytes)
+        , count_(count)
+    {
+    }
+
+    template <typename T> bool Take(T& field)
+    {
+        if (count_ - at_ < sizeof field)
+            return false;
+        std::memcpy(&field, bytes_ + at_, sizeof field);
+        at_ += sizeof field;
+        return true;
+    }
+    bool TakeWhole(float& field)
+    {
+        std::int16_t stored = 0;
+        if (!Take(stored))
+            return false;
+        field = float(stored);
+        return true;
+    }
+
+private:
+    const std::uint8_t* bytes_;
+    std::uint32_t count_;
+    std::uint32_t at_ = 0;
+};
 
 void WriteWhole(C_Stream* stream, float field) { WriteValue(stream, StoredWhole(field)); }
 
@@ -58,10 +87,15 @@ bool C_BitmapGlyph::Load(C_Stream* stream, std::uint32_t)
         return Fail(ErrorCodes::Failed);
     if (version != PayloadVersion)
         return true;
-    bool read = ReadValue(stream, size) && ReadValue(stream, variant) && ReadValue(stream, style) &&
-        ReadValue(stream, page) && ReadWhole(stream, rect.x1) && ReadWhole(stream, rect.y1) &&
-        ReadWhole(stream, rect.x2) && ReadWhole(stream, rect.y2) && ReadWhole(stream, advance.x) &&
-        ReadWhole(stream, advance.y) && ReadWhole(stream, origin.x) && ReadWhole(stream, origin.y);
+    // One read for the whole payload: a font holds tens of thousands of
+    // variants. A payload cut short sets the fields it holds whole and
+    // leaves the others as they were, as reading field by field would.
+    std::uint8_t bytes[FieldBytes];
+    FieldReader fields(bytes, ReadElements(stream, bytes, 1, FieldBytes));
+    bool read = fields.Take(size) && fields.Take(variant) && fields.Take(style) &&
+        fields.Take(page) && fields.TakeWhole(rect.x1) && fields.TakeWhole(rect.y1) &&
+        fields.TakeWhole(rect.x2) && fields.TakeWhole(rect.y2) && fields.TakeWhole(advance.x) &&
+        fields.TakeWhole(advance.y) && fields.TakeWhole(origin.x) && fields.TakeWhole(origin.y);
     return read || Fail(ErrorCodes::Failed);
 }
 

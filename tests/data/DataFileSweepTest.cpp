@@ -12,21 +12,24 @@
 // widget keeps the fields it reached. Files of up to EveryPrefixBytes (the
 // smaller templates) are loaded at every length from 0 to the whole. Every
 // prefix of the larger ones would make the sweep quadratic (fonts.pak,
-// 1.48 MB, takes about 43 ms a load in the sanitizer build: hours), so
+// 8.3 MB, takes about 53 ms a load in the sanitizer build: days), so
 // they are cut at (see PrefixesOf):
 //   - every length of their first HeadSweepBytes (the collection's header,
 //     the first objects with their counts) and last TailSweepBytes;
-//   - every MediumPrefixStride-th length (PrefixStride-th for fonts.pak;
-//     primes, so that the cuts fall at every alignment of the records and
-//     rows between);
-//   - the start of every object the inspector finds (of every
-//     LargeObjectStride-th in fonts.pak, whose 15 673 objects are nearly
-//     all glyphs and glyph variants), so that objects are cut off just
-//     before them;
+//   - every MediumPrefixStride-th length (for fonts.pak a prime stride of
+//     at least PrefixStride that makes about LargeStrideCuts cuts; primes,
+//     so that the cuts fall at every alignment of the records and rows
+//     between);
+//   - the start of every object the inspector finds (of about
+//     LargeObjectCuts evenly spread in fonts.pak, whose 55 000 objects are
+//     nearly all glyphs and glyph variants), so that objects are cut off
+//     just before them;
 //   - every length within HeaderSweepBytes of the start of an object of a
 //     class that occurs at most RareClassCount times (collections, fonts,
 //     pages and their images), where the counts before it and its own ids,
-//     versions, names and image header lie.
+//     versions, names and image header lie; fonts.pak's 27 pages and
+//     their images stand for each other, every LargeRareEvery-th of them
+//     is swept so.
 // Every prefix is bound and prepared as the program does right after the
 // load. Some are also used as after a whole load (see Flips): of a small
 // file every UseStride-th and those ending at an object start; of a larger
@@ -64,7 +67,7 @@
 // Each file's prefixes and flips are split into shards, interleaved so
 // that they cost alike, each a test case of its own that ctest -j runs
 // beside the others. In the sanitizer build a case takes at most about
-// 25 s on this machine and all of them together about 5 minutes of one
+// 30 s on this machine and all of them together about 6 minutes of one
 // core; the plain build is about ten times faster. A flip that leaves a
 // font with a great many empty pages costs a few seconds there; the
 // surfaces drawn per list are capped at SurfacesPerList for that reason.
@@ -116,6 +119,10 @@ constexpr std::size_t HeaderSweepBytes = 16;
 constexpr std::size_t LargeObjectStride = 8;
 constexpr std::size_t MediumPrefixStride = 97;
 constexpr std::size_t PrefixStride = 4099;
+constexpr std::size_t LargeStrideCuts = 250;
+constexpr std::size_t LargeObjectCuts = 500;
+constexpr std::size_t LargeRareClassCount = 64;
+constexpr std::size_t LargeRareEvery = 8;
 constexpr std::size_t UseStride = 61;
 constexpr std::uint32_t SurfacesPerList = 64;
 constexpr std::size_t FileReaderEvery = 64;
@@ -140,7 +147,7 @@ template <typename T> C_Object* Create() { return new T(); }
 
 // The files in the order the program loads them.
 const DataFile DataFiles[] = {
-    {"fonts.pak", "fonts_pak", Use::Fonts, Create<C_Collection>, 4, 400, 3},
+    {"fonts.pak", "fonts_pak", Use::Fonts, Create<C_Collection>, 8, 400, 6},
     {"guigfx.pak", "guigfx_pak", Use::GuiGraphics, Create<C_Collection>, 1, 1000, 2},
     {"widgets/form.wgt", "form_wgt", Use::Template, Create<C_Form>, 2, 1000, 1},
     {"widgets/frame.wgt", "frame_wgt", Use::Template, Create<C_Form>, 1, 1000, 1},
@@ -407,6 +414,19 @@ std::vector<ObjectStart> ObjectStarts(const Bytes& bytes)
     return starts;
 }
 
+// The smallest prime from n on: strides of prime lengths cut records and
+// rows at every alignment.
+std::size_t PrimeFrom(std::size_t n)
+{
+    for (;; ++n) {
+        bool prime = n >= 2;
+        for (std::size_t d = 2; prime && d * d <= n; ++d)
+            prime = n % d != 0;
+        if (prime)
+            return n;
+    }
+}
+
 void InsertRange(std::set<std::size_t>& lengths, std::size_t from, std::size_t to)
 {
     for (std::size_t length = from; length <= to; ++length)
@@ -422,9 +442,12 @@ struct Prefix {
 // file is cut at every length, and every UseStride-th prefix (every one in
 // a full sweep) and those that end at an object start are used. A larger
 // one is cut at every length of its head and tail, every few lengths
-// between (MediumPrefixStride, or PrefixStride for a large file), at its
-// objects' starts (every LargeObjectStride-th of a large file), and at
-// every length within HeaderSweepBytes of the starts of the rare classes.
+// between (MediumPrefixStride; for a large file a prime stride of at least
+// PrefixStride that makes about LargeStrideCuts cuts), at its objects'
+// starts (of a large file every LargeObjectStride-th, or fewer so that
+// about LargeObjectCuts remain), and at every length within
+// HeaderSweepBytes of the starts of the rare classes (in a large file also
+// every LargeRareEvery-th object of a class of at most LargeRareClassCount).
 // Of those, the stride's prefixes, the rare classes' starts and (of a
 // medium file) every UseStride-th start are used. The whole file is always
 // used.
@@ -433,7 +456,10 @@ std::vector<Prefix> PrefixesOf(const Bytes& bytes, const std::vector<ObjectStart
     const std::size_t size = bytes.size();
     const bool small = size <= EveryPrefixBytes;
     const bool large = size > LargeFileBytes;
-    const std::size_t stride = large ? PrefixStride : MediumPrefixStride;
+    const std::size_t stride =
+        large ? std::max(PrefixStride, PrimeFrom(size / LargeStrideCuts)) : MediumPrefixStride;
+    const std::size_t objectStride =
+        large ? std::max(LargeObjectStride, starts.size() / LargeObjectCuts) : 1;
     std::set<std::size_t> lengths, used;
     if (small || FullSweep()) {
         InsertRange(lengths, 0, size);
@@ -447,7 +473,7 @@ std::vector<Prefix> PrefixesOf(const Bytes& bytes, const std::vector<ObjectStart
     for (std::size_t length = 0; length <= size; length += useStride)
         used.insert(length);
     used.insert(size);
-    std::map<std::string, std::size_t> classCounts;
+    std::map<std::string, std::size_t> classCounts, seen;
     for (const ObjectStart& start : starts)
         ++classCounts[start.className];
     auto around = [&](std::size_t offset, std::size_t reach) {
@@ -455,13 +481,17 @@ std::vector<Prefix> PrefixesOf(const Bytes& bytes, const std::vector<ObjectStart
     };
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const ObjectStart& start = starts[i];
-        const bool rare = classCounts[start.className] <= RareClassCount;
+        const std::size_t count = classCounts[start.className];
+        const std::size_t nth = seen[start.className]++;
+        // Of a large file's pages and their images, a few stand for all.
+        const bool rare = count <= RareClassCount ||
+            (large && count <= LargeRareClassCount && nth % LargeRareEvery == 0);
         if (small) {
             lengths.insert(start.offset);
             used.insert(start.offset);
             continue;
         }
-        if (!large || i % LargeObjectStride == 0)
+        if (i % objectStride == 0)
             lengths.insert(start.offset);
         if (!large && i % UseStride == 0)
             used.insert(start.offset);

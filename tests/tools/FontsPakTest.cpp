@@ -30,7 +30,9 @@ constexpr const char* FontsPakPath = VELMORA_FONTS_PAK;
 constexpr const char* FaceNames[] = {"Arial", "MS Sans Serif"};
 constexpr std::uint8_t Tags[] = {0, 10};
 constexpr std::uint8_t Styles[] = {4, 5, 6, 7};
-constexpr std::uint16_t Sizes[] = {24, 16, 12, 10, 8};
+// Every size from 8 to 20 and the large ones, from large to small.
+constexpr std::uint16_t Sizes[] = {48, 40, 32, 28, 24, 20, 19, 18, 17,
+                                   16, 15, 14, 13, 12, 11, 10, 9,  8};
 
 bool IsFontCode(int code) { return (code >= 32 && code <= 126) || (code >= 160 && code <= 255); }
 
@@ -46,13 +48,13 @@ VariantId IdOf(const C_BitmapGlyph& variant)
     return {variant.size, variant.style, variant.variant};
 }
 
-// The order a loaded font lists its variants in: tag, then style, then size
+// The order a loaded font lists its variants in: style, then tag, then size
 // from large to small.
 std::vector<VariantId> ExpectedVariantOrder()
 {
     std::vector<VariantId> order;
-    for (std::uint8_t tag : Tags)
-        for (std::uint8_t style : Styles)
+    for (std::uint8_t style : Styles)
+        for (std::uint8_t tag : Tags)
             for (std::uint16_t size : Sizes)
                 order.push_back({size, style, tag});
     return order;
@@ -160,17 +162,71 @@ TEST_F(FontsPakTest, BothTagsOfASizeAndStyleShareOneImage)
         const C_Font& font = Font(i);
         for (std::uint32_t g = 0; g < font.glyphs->count; ++g) {
             const auto* glyph = static_cast<const C_Glyph*>(font.glyphs->At(g));
-            const std::uint32_t half = glyph->variants->count / 2;
-            for (std::uint32_t v = 0; v < half; ++v) {
-                const C_BitmapGlyph& a = *glyph->VariantAt(v);
-                const C_BitmapGlyph& b = *glyph->VariantAt(v + half);
-                EXPECT_EQ(std::tie(a.size, a.style, a.page, a.rect.x1, a.rect.y1, a.rect.x2,
-                                   a.rect.y2, a.advance.x, a.origin.x, a.origin.y),
-                          std::tie(b.size, b.style, b.page, b.rect.x1, b.rect.y1, b.rect.x2,
-                                   b.rect.y2, b.advance.x, b.origin.x, b.origin.y))
-                    << font.name << " code " << glyph->code;
+            std::map<std::pair<std::uint16_t, std::uint8_t>, const C_BitmapGlyph*> tagZero;
+            for (std::uint32_t v = 0; v < glyph->variants->count; ++v) {
+                const C_BitmapGlyph* variant = glyph->VariantAt(v);
+                if (variant->variant == 0)
+                    tagZero[{variant->size, variant->style}] = variant;
+            }
+            for (std::uint32_t v = 0; v < glyph->variants->count; ++v) {
+                const C_BitmapGlyph& b = *glyph->VariantAt(v);
+                if (b.variant == 0)
+                    continue;
+                ASSERT_EQ(tagZero.count({b.size, b.style}), 1u) << b.size << " " << int(b.style);
+                const C_BitmapGlyph& a = *tagZero.at({b.size, b.style});
+                EXPECT_EQ(std::tie(a.page, a.rect.x1, a.rect.y1, a.rect.x2, a.rect.y2, a.advance.x,
+                                   a.origin.x, a.origin.y),
+                          std::tie(b.page, b.rect.x1, b.rect.y1, b.rect.x2, b.rect.y2, b.advance.x,
+                                   b.origin.x, b.origin.y))
+                    << font.name << " code " << glyph->code << " size " << b.size;
             }
         }
+    }
+}
+
+// Each size is rendered at its own size, not copied or scaled from a
+// neighbour: a line of text grows wider at every step from one size to the
+// next, in every style.
+TEST_F(FontsPakTest, EverySizeHasARenderingOfItsOwn)
+{
+    const char* const line = "Hamburgefonstiv 0123";
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const C_Font& font = Font(i);
+        const std::vector<VariantId> order = ExpectedVariantOrder();
+        for (std::uint32_t v = 0; v + 1 < order.size(); ++v) {
+            if (order[v + 1].style != order[v].style || order[v + 1].tag != order[v].tag)
+                continue;
+            float larger = 0, smaller = 0;
+            for (const char* c = line; *c != '\0'; ++c) {
+                const C_Glyph* glyph = font.FindGlyph(std::uint8_t(*c));
+                larger += glyph->VariantAt(v)->advance.x;
+                smaller += glyph->VariantAt(v + 1)->advance.x;
+            }
+            EXPECT_GT(larger, smaller) << font.name << " sizes " << order[v].size << " and "
+                                       << order[v + 1].size << " style " << int(order[v].style);
+        }
+    }
+}
+
+// A text is drawn at one size and style: its glyphs lie together on one
+// page, or on two where a page filled up, not among those of other sizes.
+TEST_F(FontsPakTest, TheGlyphsOfASizeAndStyleLieOnAtMostTwoPages)
+{
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const C_Font& font = Font(i);
+        std::map<std::pair<std::uint16_t, std::uint8_t>, std::set<std::int32_t>> pagesOf;
+        for (std::uint32_t g = 0; g < font.glyphs->count; ++g) {
+            const auto* glyph = static_cast<const C_Glyph*>(font.glyphs->At(g));
+            for (std::uint32_t v = 0; v < glyph->variants->count; ++v) {
+                const C_BitmapGlyph& b = *glyph->VariantAt(v);
+                if (b.rect.x2 > b.rect.x1)
+                    pagesOf[{b.size, b.style}].insert(b.page);
+            }
+        }
+        EXPECT_EQ(pagesOf.size(), std::size(Sizes) * std::size(Styles));
+        for (const auto& [key, pages] : pagesOf)
+            EXPECT_LE(pages.size(), 2u)
+                << font.name << " size " << key.first << " style " << int(key.second);
     }
 }
 
@@ -290,7 +346,11 @@ TEST_F(FontsPakTest, MetricsPlaceGlyphsOnTheBaseline)
             EXPECT_LT(descender.origin.y, descender.rect.y2 - descender.rect.y1);
             EXPECT_GT(descender.origin.y, 0);
             EXPECT_LT(narrow.advance.x, wide.advance.x);
-            EXPECT_GE(wide.advance.x, wide.rect.x2 - wide.rect.x1 - 1);
+            // A wide letter's ink fills its advance; a slanted one leans out
+            // of it by a share of the size.
+            const bool slanted = wide.style >= 6;
+            const float overhang = slanted ? 1 + 0.05f * float(wide.size) : 1;
+            EXPECT_GE(wide.advance.x, wide.rect.x2 - wide.rect.x1 - overhang);
         }
     }
 }
@@ -321,8 +381,12 @@ TEST_F(FontsPakTest, BothKindsOfFontTypeFindTheirVariants)
             }
         }
         // Half-way between two renderings the larger one is scaled down.
-        C_FontType between(FaceNames[i], 14);
-        EXPECT_EQ(ChooseVariant(*font.FindGlyph('k'), between)->size, 16);
+        const std::pair<float, std::uint16_t> between[] = {
+            {22, 24}, {26, 28}, {30, 32}, {36, 40}, {44, 48}, {12.5f, 13}, {60, 48}, {6, 8}};
+        for (auto [size, chosen] : between) {
+            C_FontType type(FaceNames[i], size);
+            EXPECT_EQ(ChooseVariant(*font.FindGlyph('k'), type)->size, chosen) << size;
+        }
     }
 }
 

@@ -130,9 +130,12 @@ bool RenderCharacter(FT_Face face, std::uint8_t code, const std::string& path,
 }
 
 // Renders every code of one style at each of its sizes into the packer.
+// Each size is a packing group of its own, numbered on from `group`: a
+// text is drawn at one size and style, so its glyphs then lie together on
+// one or two pages instead of among those of every other size.
 bool RenderStyle(FT_Library library, const FontRecipe& recipe, std::uint8_t style,
                  const std::vector<std::uint16_t>& sizes, GlyphPagePacker& packer,
-                 RenderingMap& renderings)
+                 RenderingMap& renderings, std::uint32_t& group)
 {
     const std::string& path = recipe.styleFiles[style - FontRecipe::FirstStyle];
     FaceFile file(library, path);
@@ -161,9 +164,10 @@ bool RenderStyle(FT_Library library, const FontRecipe& recipe, std::uint8_t styl
             Rendering rendering;
             if (!RenderCharacter(face, code, path, bitmap, rendering))
                 return false;
-            rendering.ticket = packer.Add(std::move(bitmap));
+            rendering.ticket = packer.Add(std::move(bitmap), group);
             renderings[{code, size, style}] = rendering;
         }
+        ++group;
     }
     return true;
 }
@@ -221,13 +225,14 @@ C_Font* FontBuilder::Build(const FontRecipe& recipe)
         return nullptr;
     GlyphPagePacker packer(recipe.pageWidth, recipe.pageHeight);
     RenderingMap renderings;
+    std::uint32_t group = 0;
     for (const auto& [style, sizes] : CollectStyleSizes(recipe.variants)) {
         if (style < FontRecipe::FirstStyle ||
             style >= FontRecipe::FirstStyle + FontRecipe::StyleCount) {
             std::fprintf(stderr, "velmora_assets: %d is not a style code\n", style);
             return nullptr;
         }
-        if (!RenderStyle(library_, recipe, style, sizes, packer, renderings))
+        if (!RenderStyle(library_, recipe, style, sizes, packer, renderings, group))
             return nullptr;
     }
     if (!packer.Pack())

@@ -4,14 +4,19 @@
 // font. Then "MS Sans Serif" (rendered from DejaVu Sans), the face a
 // default C_FontType asks for.
 //
-// Every glyph of both fonts lists the same 40 variants, in this order once
-// loaded: variant tag 0, then tag 10; within a tag the style codes 4
-// (regular), 5 (bold), 6 (italic), 7 (bold italic); within a style the
-// pixel sizes 24, 16, 12, 10, 8. A default font type asks for tag 0, a type
-// made from a face and a size for tag 10. The text drawing keeps the first
-// of two variants equally near the requested size, so sizes run from large
-// to small: a size half-way between two renderings is drawn from the larger
-// one, scaled down.
+// Both faces are rendered at every pixel size from 8 to 20 and at 24, 28,
+// 32, 40 and 48, so that every size people draw text at has a rendering of
+// its own and is never scaled from a neighbouring size. Every glyph of both
+// fonts lists the same 144 variants, in this order once loaded: the style
+// codes 4 (regular), 5 (bold), 6 (italic), 7 (bold italic); within a style
+// variant tag 0, then tag 10; within a tag the pixel sizes from 48 down to
+// 8. A default font type asks for tag 0, a type made from a face and a size
+// for tag 10. The text drawing picks the variant once per call by walking
+// the list until it meets the exact size: regular text, the most common,
+// comes first in both tags. It keeps the first of two variants equally near
+// the requested size, so sizes run from large to small: a size half-way
+// between two renderings (22, 26, 30, 36, 44) is drawn from the larger one,
+// scaled down.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -47,7 +52,8 @@ constexpr FaceSource Faces[] = {
 };
 
 constexpr std::uint8_t VariantTags[] = {0, 10};
-constexpr std::uint16_t PixelSizes[] = {24, 16, 12, 10, 8};
+constexpr std::uint16_t PixelSizes[] = {48, 40, 32, 28, 24, 20, 19, 18, 17,
+                                        16, 15, 14, 13, 12, 11, 10, 9,  8};
 
 // Printable ASCII and the printable upper half of Latin-1: a text byte is
 // its Latin-1 code, which is also its Unicode code point.
@@ -56,8 +62,8 @@ constexpr int CodeRanges[][2] = {{32, 126}, {160, 255}};
 std::vector<VariantKey> VariantOrder()
 {
     std::vector<VariantKey> variants;
-    for (std::uint8_t tag : VariantTags) {
-        for (int style = 0; style < FontRecipe::StyleCount; ++style) {
+    for (int style = 0; style < FontRecipe::StyleCount; ++style) {
+        for (std::uint8_t tag : VariantTags) {
             for (std::uint16_t size : PixelSizes)
                 variants.push_back({size, std::uint8_t(FontRecipe::FirstStyle + style), tag});
         }

@@ -39,12 +39,17 @@ public:
 
     GlyphPagePacker(int pageWidth, int pageHeight);
 
-    // Queues a bitmap and returns its ticket for Placement.
-    std::size_t Add(CoverageBitmap bitmap);
-    // Places every queued bitmap, tallest first, on shelves filled left to
-    // right. The result depends only on the bitmaps and the order they were
-    // added in. False, with a message on stderr, when a bitmap does not fit
-    // on a page.
+    // Queues a bitmap of a group (the bitmaps one text draws from, such as
+    // one size and style of a font) and returns its ticket for Placement.
+    std::size_t Add(CoverageBitmap bitmap, std::uint32_t group = 0);
+    // Places every queued bitmap group by group in rising group order,
+    // within a group tallest first, each where its bottom edge lands
+    // highest on the page being filled (the leftmost such place), so that
+    // short bitmaps fill the room beside tall ones. A page that has no room
+    // left for a bitmap is closed and the next one begun: the bitmaps of a
+    // group lie together on as few pages as they fill. The result depends
+    // only on the bitmaps, their groups and the order they were added in.
+    // False, with a message on stderr, when a bitmap does not fit on a page.
     bool Pack();
     // Valid after Pack.
     const PackedRect& Placement(std::size_t ticket) const { return placements_[ticket]; }
@@ -52,7 +57,8 @@ public:
     int PageCount() const { return pageCount_; }
 
     // Appends one surface per page to the collection, each holding its
-    // coverage as a PixelFormat 6 image filed under channel 2. The caller
+    // coverage as a PixelFormat 6 image filed under channel 2; the last page
+    // is only as tall as its bitmaps reach (with the bottom border). The caller
     // owns the new surfaces. False when an image cannot be created.
     bool BuildPages(C_Collection* pages) const;
 
@@ -60,6 +66,8 @@ private:
     int pageWidth_;
     int pageHeight_;
     int pageCount_ = 1;
+    int lastPageHeight_ = 0; // rows of the last page in use, after Pack
     std::vector<CoverageBitmap> bitmaps_;
+    std::vector<std::uint32_t> groups_;
     std::vector<PackedRect> placements_;
 };
