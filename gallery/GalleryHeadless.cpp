@@ -52,7 +52,7 @@ std::vector<GalleryScene> MakeScenes()
          20},
         {"typed",
          "the single-line box after typing past its end, the notes box scrolled down",
-         {{"--click", "1=600,52"},
+         {{"--click", "1=600,62"},
           {"--key", "5=end"},
           {"--type", "6= and then some more, until the line scrolls"},
           {"--click", "200=596,241"},

@@ -96,6 +96,11 @@ C_Layer_Text* EditedText(C_Widget* box)
 // broken only at line feeds (so both bars can show), and a hidden line.
 enum class BoxKind { SingleLine, Lines, Password };
 
+// The template's text is drawn in the default font type, whose capitals
+// fonts.pak renders this tall at its size.
+constexpr float TextSize = 10;
+constexpr float TextCapitalHeight = 7;
+
 C_Widget* MakeTextBox(C_Widget* model, const char* name, const char* caption, const C_Rect& rect,
                       BoxKind kind)
 {
@@ -104,6 +109,16 @@ C_Widget* MakeTextBox(C_Widget* model, const char* name, const char* caption, co
         text->format.align = TextAlign::SingleLine;
         text->multiLine = kind == BoxKind::Lines ? 1 : 0;
         text->password = kind == BoxKind::Password ? 1 : 0;
+        // A box of one line shows it in the middle of its height: the pen
+        // stands on the middle of the box's left edge (editing scrolls it
+        // sideways only), and the glyph row (its baseline one size below)
+        // is raised until the capitals' middle lies on it, less half a
+        // pixel, as the templates' captions are (glyph rows drop the
+        // fraction of a pixel). Caret and hit rows move with the glyphs.
+        if (kind != BoxKind::Lines) {
+            text->origin.anchor = Left | CentreY;
+            text->format.lineOffset = TextCapitalHeight / 2 + 0.5f - TextSize;
+        }
     }
     return box;
 }

@@ -70,19 +70,29 @@ struct TextSample {
     std::uint8_t blockAnchor;
 };
 
+// Samples keep this far inside their frame: the lines run between the
+// format's left and right limits, the first one this far below the top.
+constexpr float SamplePadding = 4;
+constexpr float SampleTop = 3;
+
 const TextSample TextSamples[] = {
-    {"single line", "One line, never wrapped", TextAlign::SingleLine, 0, C_Vector2D(2, 2), 0},
-    {"left", "Left aligned text that wraps at the box", TextAlign::Left, 0, C_Vector2D(2, 2), 0},
-    {"right", "Right aligned text that wraps at the box", TextAlign::Right, 0, C_Vector2D(2, 2), 0},
-    {"centre", "Centred text that wraps at the box edge", TextAlign::Centre, 0, C_Vector2D(2, 2),
+    {"single line", "One line, never wrapped", TextAlign::SingleLine, 0, C_Vector2D(0, SampleTop),
      0},
+    {"left", "Left aligned text that wraps at the box", TextAlign::Left, 0,
+     C_Vector2D(0, SampleTop), 0},
+    {"right", "Right aligned text that wraps at the box", TextAlign::Right, 0,
+     C_Vector2D(0, SampleTop), 0},
+    {"centre", "Centred text that wraps at the box edge", TextAlign::Centre, 0,
+     C_Vector2D(0, SampleTop), 0},
     {"justified", "Justified text fills every line but the last one", TextAlign::Justify, 0,
-     C_Vector2D(2, 2), 0},
+     C_Vector2D(0, SampleTop), 0},
     {"ellipsis", "A line far too long for its box ends in dots", TextAlign::SingleLine, 1,
-     C_Vector2D(2, 2), 0},
-    {"tabs", "Name\tSize\nfonts.pak\t216 K", TextAlign::Left, 0, C_Vector2D(2, 2), 0},
+     C_Vector2D(0, SampleTop), 0},
+    {"tabs", "Name\tSize\nfonts.pak\t216 K", TextAlign::Left, 0, C_Vector2D(0, SampleTop), 0},
+    // The left limit moves the pen right by the padding: the pen goes back
+    // by as much to stand on the middle.
     {"block anchor 0x22", "A block of lines\ncentred both ways", TextAlign::SingleLine, 0,
-     C_Vector2D(0, 0, CentreX | CentreY), CentreX | CentreY},
+     C_Vector2D(-SamplePadding, 0, CentreX | CentreY), CentreX | CentreY},
 };
 
 constexpr float TextBoxWidth = 180, TextBoxHeight = 42, TextRowStep = 58;
@@ -103,6 +113,8 @@ void DrawTextSamples(C_GraphicApi* api)
         format.align = sample.align;
         format.ellipsis = sample.ellipsis;
         format.multiLine = 1;
+        format.left = SamplePadding;
+        format.right = -SamplePadding;
         C_String text(sample.text);
         api->DrawTextEx(&text, font, &type, &format, Ink, NoColour, 1, sample.origin,
                         sample.blockAnchor, box, 0, 0, C_Color(0.5f, 0.5f, 0.5f, 1.0f), 0, 0, 0,

@@ -92,7 +92,7 @@ require() {
 
 # Client coordinates of what the blocks click.
 readonly HighVelmora=374,573 LowVelmora=137,573 # centres of the option buttons
-readonly LineBox=600,52                         # the gallery's single-line box
+readonly LineBox=600,62                         # the gallery's single-line box, on its line
 readonly GalleryOptions=(81,95 81,119 81,143)   # "Red", "Green", "Blue"
 readonly BoldCheck=209,95
 readonly BarEnds=(257,201 25,201) # the horizontal bar's right and left step buttons

@@ -355,6 +355,28 @@ TEST_F(FontsPakTest, MetricsPlaceGlyphsOnTheBaseline)
     }
 }
 
+// The text drawing shows a password as a row of asterisks: they stand as
+// tall as the capitals, centred on them, with room between two of them.
+TEST_F(FontsPakTest, TheAsteriskIsAStarAsTallAsTheCapitals)
+{
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const C_Font& font = Font(i);
+        for (std::uint32_t v = 0; v < ExpectedVariantOrder().size(); ++v) {
+            const C_BitmapGlyph& star = *font.FindGlyph('*')->VariantAt(v);
+            const C_BitmapGlyph& capital = *font.FindGlyph('H')->VariantAt(v);
+            SCOPED_TRACE(std::string(font.name) + " size " + std::to_string(star.size) + " style " +
+                         std::to_string(star.style));
+            const float height = star.rect.y2 - star.rect.y1;
+            const float capitals = capital.rect.y2 - capital.rect.y1;
+            EXPECT_NEAR(height, capitals, 1.0f);
+            // Middles above the baseline.
+            EXPECT_NEAR(star.origin.y - height / 2, capital.origin.y - capitals / 2, 0.5f);
+            EXPECT_GE(star.origin.x, 1);
+            EXPECT_GE(star.advance.x, star.origin.x + star.rect.x2 - star.rect.x1 + 1);
+        }
+    }
+}
+
 // A default font type asks "MS Sans Serif" for tag 0; one built from a face
 // and a size asks for tag 10. Both find a variant of the exact size and
 // their style in every glyph.

@@ -9,16 +9,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/Collection.h"
 #include "core/Rect.h"
 #include "core/Stream.h"
 #include "gui/Decal.h"
+#include "gui/DecalFrame.h"
 #include "gui/Form.h"
 #include "gui/GuiDrawContext.h"
+#include "gui/LayerDrawing.h"
+#include "gui/LayerText.h"
 #include "gui/ScrollBar.h"
 #include "gui/TextBox.h"
 #include "gui/Widget.h"
@@ -28,7 +37,10 @@
 #include "render/DrawParams.h"
 #include "render/GraphicApi.h"
 #include "render/Surface.h"
+#include "text/BitmapGlyph.h"
 #include "text/Font.h"
+#include "text/Glyph.h"
+#include "text/TextFormat.h"
 #include "tools/GuiDataTestSupport.h"
 #include "png/PngFile.h"
 
@@ -506,6 +518,218 @@ TEST_F(GuiLookTest, FormsShowThePageOfTheirState)
     EXPECT_GT(Paint(frame.get(), Box(20, 260, 200, 120)), 200 * 120 * 0.9);
     EXPECT_GT(CountInk(AbsoluteRect(48, 268, 180, 292)), 20);
     WriteSheet("form");
+}
+
+// --- Caption placement, measured on the glyphs the text drawing places.
+
+// One glyph as the text drawing hands it to its page: the variant it shows,
+// the pen position it stands at and its baseline.
+struct PlacedGlyph {
+    const C_Font* font;
+    const C_BitmapGlyph* variant;
+    float penLeft;
+    float baseline;
+    float advance;
+};
+
+// Every variant of the fonts by the page and the corner of its image.
+using VariantsByImage = std::map<std::tuple<const C_Surface*, int, int>,
+                                 std::pair<const C_Font*, const C_BitmapGlyph*>>;
+
+VariantsByImage* recordedVariants = nullptr;
+std::vector<PlacedGlyph>* recordedGlyphs = nullptr;
+
+bool RecordGlyph(C_Surface* source, const C_Rect* sourceRect, const C_Rect*, const C_Rect*,
+                 const C_Vector2D& position, float, DrawParams* params)
+{
+    auto found = recordedVariants->find({source, int(sourceRect->x1), int(sourceRect->y1)});
+    if (found == recordedVariants->end())
+        return true;
+    const auto [font, variant] = found->second;
+    // The blit centres the scaled image on the position; the image starts
+    // s x origin.x right of the pen and s x origin.y above the baseline.
+    const float sx = params->scale.x, sy = params->scale.y;
+    recordedGlyphs->push_back({font, variant,
+                               position.x - (params->hotspot.x + variant->origin.x) * sx,
+                               position.y - (params->hotspot.y - variant->origin.y) * sy,
+                               std::trunc(variant->advance.x * sx)});
+    return true;
+}
+
+// The height of the capitals (the top of "H" above the baseline) of the
+// variant's size and style.
+float CapitalHeight(const C_Font& font, const C_BitmapGlyph& like)
+{
+    const C_Glyph* capital = font.FindGlyph('H');
+    for (std::uint32_t v = 0; capital != nullptr && v < capital->variants->count; ++v) {
+        const C_BitmapGlyph* variant = capital->VariantAt(v);
+        if (variant->size == like.size && variant->style == like.style)
+            return variant->origin.y;
+    }
+    return 0;
+}
+
+// Paints every template with captions of every width in every look and
+// measures each caption line the text drawing lays out, from the glyphs
+// it places: its capitals' middle lies on the middle of the caption's box
+// (within half a pixel, the rounding of an odd height); a centred caption
+// is centred between the box's edges, and the box on the widget (a pressed
+// look moves it by a pixel); a left-aligned one starts at the box's left
+// edge. A caption too wide for its box ends in dots inside it.
+TEST_F(GuiLookTest, CaptionsAreCentredInTheirBoxes)
+{
+    VariantsByImage variants;
+    for (std::uint32_t f = 0; f < fonts_.count; ++f) {
+        auto* font = static_cast<C_Font*>(fonts_.At(f));
+        for (std::uint32_t g = 0; g < font->glyphs->count; ++g) {
+            const auto* glyph = static_cast<const C_Glyph*>(font->glyphs->At(g));
+            for (std::uint32_t v = 0; v < glyph->variants->count; ++v) {
+                const C_BitmapGlyph* variant = glyph->VariantAt(v);
+                variants.insert(
+                    {{font->PageAt(variant->page), int(variant->rect.x1), int(variant->rect.y1)},
+                     {font, variant}});
+            }
+        }
+    }
+    recordedVariants = &variants;
+
+    struct TemplateFile {
+        const char* file;
+        std::function<std::unique_ptr<C_Widget>(const char*)> clone;
+    };
+    auto plain = [this](const char* f) { return Clone<C_Widget>(f); };
+    auto form = [this](const char* f) { return Clone<C_Form>(f); };
+    auto bar = [this](const char* f) { return Clone<C_ScrollBar>(f); };
+    auto textBox = [this](const char* f) { return Clone<C_TextBox>(f); };
+    const TemplateFile files[] = {
+        {"widgets/form.wgt", form},         {"widgets/frame.wgt", form},
+        {"widgets/button.wgt", plain},      {"widgets/option.wgt", plain},
+        {"widgets/checkbox.wgt", plain},    {"widgets/hscroll.wgt", bar},
+        {"widgets/vscroll.wgt", bar},       {"widgets/textbox.wgt", textBox},
+        {"widgets/scrollspace.wgt", plain},
+    };
+    // Short, wider than half of most boxes (the repeating button's), and too
+    // wide for any of them.
+    const char* const captions[] = {"OK", "Hold to repeat",
+                                    "A caption far too wide for the box it is shown in"};
+    const float widths[] = {75, 120, 200};
+    const float heights[] = {20, 23, 36};
+
+    int measured = 0, cut = 0, centred = 0;
+    for (const TemplateFile& file : files) {
+        for (const char* caption : captions) {
+            for (float width : widths) {
+                for (float height : heights) {
+                    for (const StateRow& row : StateRows) {
+                        SCOPED_TRACE(std::string(file.file) + " \"" + caption + "\" " +
+                                     std::to_string(int(width)) + " x " +
+                                     std::to_string(int(height)) + " " + row.label);
+                        std::unique_ptr<C_Widget> widget = file.clone(file.file);
+                        // Forms need room for their title bar and frame.
+                        const bool framed = dynamic_cast<C_Form*>(widget.get()) != nullptr;
+                        const C_Rect box = Box(20, 20, framed ? width + 100 : width,
+                                               framed ? height + 60 : height);
+                        widget->SetCaption(caption);
+                        ForEachWidget(widget.get(), [&](C_Widget& w) {
+                            w.state = row.state;
+                            w.placed = AbsoluteRect(1, 1, 0, 0);
+                        });
+                        if (row.inactive)
+                            MakeInactive(widget.get());
+                        api_->Clear(Background);
+                        Paint(widget.get(), box);
+
+                        ForEachWidget(widget.get(), [&](C_Widget& w) {
+                            if (w.placed.x2 <= w.placed.x1)
+                                return; // not painted (a page of another state)
+                            std::int32_t slot = w.state;
+                            if (slot == WidgetStates::Normal && w.inactive == 1 &&
+                                w.decals[WidgetStates::Inactive] != nullptr)
+                                slot = WidgetStates::Inactive;
+                            if (w.decals[slot] == nullptr)
+                                slot = WidgetStates::Normal;
+                            C_Decal* decal = w.decals[slot];
+                            if (decal == nullptr || decal->layers == nullptr)
+                                return;
+                            C_Collection* layers =
+                                w.selected != 0 && decal->selectedLayers != nullptr
+                                ? decal->selectedLayers
+                                : decal->layers;
+                            const DecalFrame frame = ComputeDecalFrame(w.placed, decal->margins);
+                            for (std::uint32_t i = 0; i < layers->count; ++i) {
+                                auto* text = dynamic_cast<C_Layer_Text*>(layers->At(i));
+                                // The edited text of a text box starts at its top.
+                                if (text == nullptr || text->useCaption != 1 ||
+                                    text->showCaret != 0)
+                                    continue;
+                                std::vector<PlacedGlyph> glyphs;
+                                recordedGlyphs = &glyphs;
+                                for (std::uint32_t f = 0; f < fonts_.count; ++f) {
+                                    auto* font = static_cast<C_Font*>(fonts_.At(f));
+                                    for (std::uint32_t p = 0; p < font->pages->count; ++p)
+                                        font->PageAt(std::int32_t(p))->drawHandler = RecordGlyph;
+                                }
+                                DrawLayer(context_, api_.get(), text, frame, &w);
+                                for (std::uint32_t f = 0; f < fonts_.count; ++f) {
+                                    auto* font = static_cast<C_Font*>(fonts_.At(f));
+                                    for (std::uint32_t p = 0; p < font->pages->count; ++p)
+                                        font->PageAt(std::int32_t(p))->drawHandler = nullptr;
+                                }
+                                recordedGlyphs = nullptr;
+                                ASSERT_FALSE(glyphs.empty()) << w.name.c_str();
+
+                                C_Rect area = text->rect;
+                                const C_Rect none;
+                                ResolveRect(&area, frame, &none, &none);
+                                float left = 65536, right = -65536;
+                                for (const PlacedGlyph& g : glyphs) {
+                                    EXPECT_EQ(g.baseline, glyphs[0].baseline) << "one line";
+                                    left = std::min(left, g.penLeft);
+                                    right = std::max(right, g.penLeft + g.advance);
+                                }
+                                const float capitals =
+                                    CapitalHeight(*glyphs[0].font, *glyphs[0].variant);
+                                ASSERT_GT(capitals, 0);
+                                const float middle = (area.y1 + area.y2) / 2;
+                                EXPECT_LE(std::fabs(glyphs[0].baseline - capitals / 2 - middle),
+                                          0.5f)
+                                    << w.name.c_str() << " baseline " << glyphs[0].baseline;
+                                EXPECT_GE(left, area.x1) << w.name.c_str();
+                                EXPECT_LE(right, area.x2) << w.name.c_str();
+                                // Centred across however the layer asks for it.
+                                const bool across = text->format.align == TextAlign::Centre ||
+                                    (text->blockAnchor & 0x0F) == Anchors::CentreX ||
+                                    (text->origin.anchor & 0x0F) == Anchors::CentreX;
+                                if (across) {
+                                    EXPECT_LE(
+                                        std::fabs((left + right) / 2 - (area.x1 + area.x2) / 2),
+                                        0.5f)
+                                        << w.name.c_str() << " line " << left << " to " << right
+                                        << " in " << area.x1 << " to " << area.x2;
+                                    EXPECT_LE(std::fabs((area.x1 + area.x2) / 2 -
+                                                        (w.placed.x1 + w.placed.x2) / 2),
+                                              1.0f);
+                                    EXPECT_LE(std::fabs(middle - (w.placed.y1 + w.placed.y2) / 2),
+                                              1.0f);
+                                    ++centred;
+                                } else {
+                                    EXPECT_LE(std::fabs(left - area.x1), 0.5f) << w.name.c_str();
+                                }
+                                cut += glyphs.size() < std::strlen(caption);
+                                ++measured;
+                            }
+                        });
+                    }
+                }
+            }
+        }
+    }
+    recordedVariants = nullptr;
+    // Buttons, the form buttons' faces hold no caption; options, check
+    // boxes and both forms' titles do.
+    EXPECT_GT(measured, 0);
+    EXPECT_GT(centred, 0);
+    EXPECT_GT(cut, 0);
 }
 
 // Every image of the collection at its own size and four times enlarged,

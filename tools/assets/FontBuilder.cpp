@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -129,6 +130,76 @@ bool RenderCharacter(FT_Face face, std::uint8_t code, const std::string& path,
     return true;
 }
 
+// The rows a character's image takes at the face's current size; false
+// when it cannot be rendered.
+bool InkRows(FT_Face face, std::uint8_t code, int& rows)
+{
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
+        return false;
+    rows = int(face->glyph->bitmap.rows);
+    return true;
+}
+
+// Sets the face to a size in 26.6 pixels.
+bool SetSubpixelSize(FT_Face face, long size)
+{
+    return FT_Set_Char_Size(face, 0, FT_F26Dot6(size), 72, 72) == 0;
+}
+
+// The star that masks passwords, as tall as the capitals of the size and
+// centred on them: the face's own asterisk, rendered at the size that
+// makes it so (of those within a third of the proportional one, in
+// quarter pixels, the one whose hinted image comes nearest, the nearer to
+// the proportional size on a tie). The face is set back to the size
+// afterwards.
+bool RenderPasswordStar(FT_Face face, std::uint16_t size, const std::string& path,
+                        CoverageBitmap& bitmap, Rendering& rendering)
+{
+    int capitals = 0, star = 0;
+    if (!InkRows(face, 'H', capitals) || !InkRows(face, FontRecipe::PasswordStar, star) ||
+        capitals <= 0 || star <= 0) {
+        std::fprintf(stderr, "velmora_assets: %s: no capital H or asterisk to size the star by\n",
+                     path.c_str());
+        return false;
+    }
+    constexpr long QuarterPixel = long(SubpixelsPerPixel) / 4;
+    const long proportional = std::lround(SubpixelsPerPixel * size * capitals / star);
+    long chosen = proportional;
+    int bestMiss = -1;
+    long bestStep = 0;
+    for (long step = 0; step <= proportional / 3; step += QuarterPixel) {
+        for (long candidate : {proportional - step, proportional + step}) {
+            int rows = 0;
+            if (candidate <= 0 || !SetSubpixelSize(face, candidate) ||
+                !InkRows(face, FontRecipe::PasswordStar, rows))
+                continue;
+            const int miss = std::abs(rows - capitals);
+            if (bestMiss < 0 || miss < bestMiss || (miss == bestMiss && step < bestStep)) {
+                bestMiss = miss;
+                bestStep = step;
+                chosen = candidate;
+            }
+        }
+        if (bestMiss == 0)
+            break;
+    }
+    bool rendered = SetSubpixelSize(face, chosen) &&
+        RenderCharacter(face, FontRecipe::PasswordStar, path, bitmap, rendering);
+    if (FT_Set_Pixel_Sizes(face, 0, size) != 0)
+        rendered = false;
+    if (!rendered)
+        return false;
+    // The middle of the star on the middle of the capitals, rounded up, and
+    // a quarter of the size between two stars, so that a row of them reads
+    // as so many characters.
+    rendering.top = (capitals + bitmap.height + 1) / 2;
+    const int spacing = std::max(2, int(std::lround(size * 0.25)));
+    rendering.left = spacing / 2;
+    rendering.advance = bitmap.width + spacing;
+    return true;
+}
+
 // Renders every code of one style at each of its sizes into the packer.
 // Each size is a packing group of its own, numbered on from `group`: a
 // text is drawn at one size and style, so its glyphs then lie together on
@@ -162,7 +233,9 @@ bool RenderStyle(FT_Library library, const FontRecipe& recipe, std::uint8_t styl
         for (std::uint8_t code : recipe.codes) {
             CoverageBitmap bitmap;
             Rendering rendering;
-            if (!RenderCharacter(face, code, path, bitmap, rendering))
+            const bool star = recipe.capitalStar && code == FontRecipe::PasswordStar;
+            if (star ? !RenderPasswordStar(face, size, path, bitmap, rendering)
+                     : !RenderCharacter(face, code, path, bitmap, rendering))
                 return false;
             rendering.ticket = packer.Add(std::move(bitmap), group);
             renderings[{code, size, style}] = rendering;

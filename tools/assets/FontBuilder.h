@@ -28,11 +28,17 @@ struct VariantKey {
 struct FontRecipe {
     static constexpr std::uint8_t FirstStyle = 4;
     static constexpr int StyleCount = 4;
+    // The text drawing shows every character of a password as this one.
+    static constexpr std::uint8_t PasswordStar = '*';
 
     std::string name;
     std::array<std::string, StyleCount> styleFiles; // style code 4 + index
     std::vector<VariantKey> variants;
     std::vector<std::uint8_t> codes;
+    // True: the asterisk is drawn as tall as the capitals and centred on
+    // them, so that a masked password reads at the size of the text (a
+    // face's own asterisk is a small mark near the top of the capitals).
+    bool capitalStar = false;
     int pageWidth = 512;
     int pageHeight = 512;
 };

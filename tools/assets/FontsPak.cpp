@@ -16,7 +16,8 @@
 // comes first in both tags. It keeps the first of two variants equally near
 // the requested size, so sizes run from large to small: a size half-way
 // between two renderings (22, 26, 30, 36, 44) is drawn from the larger one,
-// scaled down.
+// scaled down. The asterisk, which masks passwords, is as tall as the
+// capitals and centred on them.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -117,6 +118,7 @@ bool BuildFontsPak(const AssetOptions& options)
             recipe.styleFiles[style] = face.styleFiles[style];
         recipe.variants = VariantOrder();
         recipe.codes = CharacterCodes();
+        recipe.capitalStar = true;
         C_Font* font = builder.Build(recipe);
         if (font == nullptr) {
             built = false;

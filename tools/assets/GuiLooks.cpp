@@ -11,6 +11,7 @@
 #include "gui/LayerText.h"
 #include "gui/LayerZone.h"
 #include "gui/Widget.h"
+#include "text/TextFormat.h"
 #include "tools/assets/GuiGraphics.h"
 
 namespace {
@@ -19,10 +20,23 @@ namespace {
 constexpr std::uint8_t Stretch = 0;
 constexpr std::uint8_t Repeat = 1;
 
-// The text layer's pen sits this far below the middle of its box: a line
-// is 1.5 sizes high with the baseline one size below its top, so without
-// it capitals would stand above the middle.
-constexpr float CaptionDrop = 2.0f;
+// Captions are drawn in the default font type: fonts.pak renders its
+// capitals this tall at that size.
+constexpr float CaptionSize = 10;
+constexpr float CaptionCapitalHeight = 7;
+// A line's glyph row starts at the pen and its baseline lies one size
+// below: with the pen this far above the middle of the box, the middle of
+// the capitals lands on the middle of the box, less half a pixel. Glyph
+// rows are placed at whole pixels, the fraction of a row dropped: in a box
+// of odd height the capitals (odd too) then lie exactly on the middle, and
+// in one of even height, where they cannot, half a pixel below it, as the
+// images of odd height beside them do.
+constexpr float CaptionRise = CaptionSize - CaptionCapitalHeight / 2 - 0.5f;
+// A centred caption is laid out in a band one line high around the
+// middle of its box: a caption too wide for the box then always ends in
+// three full stops (a taller box would wrap it onto a second line below
+// the middle), and the band still holds every glyph of the line.
+constexpr float CaptionBandHalf = (1.5f * CaptionSize + 1) / 2;
 
 C_Rect ImageRect(float left, float top, float right, float bottom)
 {
@@ -183,12 +197,24 @@ C_Layer_Text* NewCaption(const C_Rect& box, CaptionPlacement placement, const C_
     text->textColor = colour;
     text->textSource = ColorOwn;
     text->fontType.style1 = bold ? 1 : 0;
-    const std::uint8_t across =
-        placement == CaptionPlacement::Centred ? Anchors::CentreX : Anchors::Left;
-    // The pen stands where the block is anchored: the block's middle (or
-    // its left end) goes to the box's middle (or its left edge).
-    text->origin = C_Vector2D(0, CaptionDrop, across | Anchors::CentreY);
-    text->blockAnchor = across | Anchors::CentreY;
+    assert(text->fontType.size == CaptionSize && "captions use the default font type");
+    // One way of placing the line across and one along: the text drawing
+    // centres a line between the box's edges (alignment 3) or starts it at
+    // the left edge (a single line), from a pen on the box's left edge; the
+    // pen's height puts the capitals on the middle. Nothing is measured or
+    // moved afterwards, so a caption that fits is centred whatever its
+    // width, and one that does not is cut where the box ends.
+    text->format.align =
+        placement == CaptionPlacement::Centred ? TextAlign::Centre : TextAlign::SingleLine;
+    text->origin = C_Vector2D(0, -CaptionRise, Anchors::Left | Anchors::CentreY);
+    text->blockAnchor = 0;
+    if (placement == CaptionPlacement::Centred) {
+        assert(box.anchor1 == (Anchors::Left | Anchors::Top) &&
+               box.anchor2 == (Anchors::Right | Anchors::Bottom) && "an Inset rectangle");
+        const float middle = (box.y1 + box.y2) / 2;
+        text->rect = Place(box.x1, middle - CaptionBandHalf, box.x2, middle + CaptionBandHalf,
+                           Anchors::Left | Anchors::CentreY, Anchors::Right | Anchors::CentreY);
+    }
     return text;
 }
 

@@ -68,11 +68,12 @@ C_Layer_Zone* NewZone(const C_Rect& rect, std::uint8_t action, std::uint8_t curs
 
 // How a caption sits in its box.
 enum class CaptionPlacement {
-    Centred, // centred both ways
+    Centred, // centred both ways; the box is an Inset rectangle
     Left, // from the box's left edge, centred vertically
 };
 // A text layer that shows the widget's caption in the default font type
-// (optionally bold), shortened with three full stops when it does not fit.
+// (optionally bold), on one line whose capitals are centred on the box's
+// middle, shortened with three full stops when it does not fit.
 C_Layer_Text* NewCaption(const C_Rect& box, CaptionPlacement placement, const C_Color& colour,
                          bool bold = false);
 

@@ -62,9 +62,9 @@ take_screenshot
 [ "$(pixel 370 322)" != $page ] || fail "no title bar at (370, 322) after the drag"
 
 # The single-line box moved with its form: (342, 341) to (606, 383), its
-# line of text in the top 20 pixels; a click right of the text puts the
-# caret at its end.
-xdotool mousemove --window "$window" 600 352 click 1
+# line of text across the middle; a click right of the text puts the caret
+# at its end.
+xdotool mousemove --window "$window" 600 362 click 1
 sleep 0.5
 take_screenshot
 crop 344 343 260 38 "$work/box-before.png"
