@@ -53,7 +53,7 @@ take_screenshot
 crop "$box" "$work/box-start.png"
 
 # Type " é" at the end of "Type here".
-xdotool mousemove --window "$window" 600 52 click 1
+xdotool mousemove --window "$window" 600 62 click 1
 sleep 0.3
 xdotool type --window "$window" --delay 80 " é"
 sleep 0.5
@@ -63,7 +63,7 @@ crop "$box" "$work/box-typed.png"
     fail "typing ' é' did not change the text box"
 
 # Double-click "Type", copy it, paste it at the end.
-xdotool mousemove --window "$window" 354 52 click --repeat 2 --delay 120 1
+xdotool mousemove --window "$window" 354 62 click --repeat 2 --delay 120 1
 sleep 0.3
 xdotool key --window "$window" ctrl+c End ctrl+v
 sleep 0.5
@@ -82,7 +82,7 @@ crop "$list" "$work/list-scrolled.png"
 # The headless gallery with the same input: the caption typed whole, the
 # pointer where the wheel turned it.
 (cd "$data" && "$gallery" --headless --frames 80 --capture 79 --out "$work/headless" \
-    --click 1=600,52 --type "4= éType" --move 40=150,420 --wheel 42=150,420,-2) \
+    --click 1=600,62 --type "4= éType" --move 40=150,420 --wheel 42=150,420,-2) \
     >"$work/headless.txt" 2>&1 || fail "the headless gallery failed: $(cat "$work/headless.txt")"
 frame="$work/headless/frame-79.png"
 crop_frame "$frame" "$box" "$work/box-expected.png"
