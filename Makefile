@@ -3,7 +3,7 @@
 # `make fuzz`, `make tsan` and `make soak` are the longer checks that
 # docs/testing.md describes.
 
-PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev libcairo2-dev \
             libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev \
             fonts-liberation2 fonts-dejavu-core \
             xvfb xdotool x11-utils x11-apps imagemagick time

@@ -1,9 +1,10 @@
 // The desktop's per-frame work in an 800 x 600 frame: layout, position pass
 // and paint of the demo's page (two option buttons), of the same with a
-// widget whose list holds a million child slots, and of a page of 200
-// widgets cloned from the nine built templates, beside the clear of the
-// same frame (memset of its bytes) measured in the same run. Items are
-// frames.
+// widget whose list holds a million child slots, and of pages of 50 to
+// 3200 widgets cloned from the nine built templates, beside Dear ImGui
+// building and drawing as many (ImGuiPeer.cpp) and the clear of the same
+// frame (memset of its bytes) measured in the same run; and the opening of
+// a page. Items are frames (page openings).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -173,11 +174,22 @@ void BM_DemoPageWithEmptySlots(benchmark::State& state)
 }
 BENCHMARK(BM_DemoPageWithEmptySlots)->Unit(benchmark::kMicrosecond);
 
-// 200 clones of the nine templates in turn, in a grid of 160 x 60 cells;
-// `paint` 0 measures the layout and position passes alone.
-void TwoHundredWidgets(benchmark::State& state, bool paint)
+// Clones of the nine templates in turn, in a grid of 160 x 60 cells (the
+// 51st widget lands in the first cell again).
+void AddWidgets(GuiScene& scene, int count,
+                const std::vector<std::unique_ptr<C_Widget>>& templates)
 {
-    GuiScene scene;
+    constexpr int Columns = 5;
+    constexpr float CellWidth = 160, CellHeight = 60;
+    for (int i = 0; i < count; ++i) {
+        const int cell = i % (Columns * 10);
+        AddAt(scene.desktop.page, *templates[i % templates.size()], (cell % Columns) * CellWidth,
+              (cell / Columns) * CellHeight, CellWidth - 4, CellHeight - 4);
+    }
+}
+
+std::vector<std::unique_ptr<C_Widget>> LoadTemplates()
+{
     std::vector<std::unique_ptr<C_Widget>> templates;
     templates.push_back(LoadTemplate<C_Form>("widgets/form.wgt"));
     templates.push_back(LoadTemplate<C_Form>("widgets/frame.wgt"));
@@ -188,18 +200,29 @@ void TwoHundredWidgets(benchmark::State& state, bool paint)
     templates.push_back(LoadTemplate<C_ScrollBar>("widgets/vscroll.wgt"));
     templates.push_back(LoadTemplate<C_TextBox>("widgets/textbox.wgt"));
     templates.push_back(LoadTemplate<C_Widget>("widgets/scrollspace.wgt"));
-    constexpr int Columns = 5;
-    constexpr float CellWidth = 160, CellHeight = 60;
-    for (int i = 0; i < ClonedWidgets; ++i) {
-        const int cell = i % (Columns * 10);
-        AddAt(scene.desktop.page, *templates[i % templates.size()], (cell % Columns) * CellWidth,
-              (cell / Columns) * CellHeight, CellWidth - 4, CellHeight - 4);
-    }
-    state.counters["widgets"] = double(ClonedWidgets);
+    return templates;
+}
+
+// `count` clones of the templates; `paint` false measures the layout and
+// position passes alone.
+void Widgets(benchmark::State& state, int count, bool paint)
+{
+    GuiScene scene;
+    AddWidgets(scene, count, LoadTemplates());
+    state.counters["widgets"] = double(count);
     RunFrames(state, scene, paint);
 }
 
-void BM_TwoHundredWidgets(benchmark::State& state) { TwoHundredWidgets(state, true); }
+// Layout, position pass and paint of 50 to 3200 widgets, beside Dear ImGui
+// building and drawing as many (ImGuiPeer.cpp).
+void BM_Widgets_Velmora(benchmark::State& state)
+{
+    Widgets(state, int(state.range(0)), true);
+    state.SetLabel("peers: BM_Widgets_ImGui/" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_Widgets_Velmora)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoHundredWidgets(benchmark::State& state) { Widgets(state, ClonedWidgets, true); }
 BENCHMARK(BM_TwoHundredWidgets)->Unit(benchmark::kMicrosecond);
 
 // The same with every framed image drawn afresh, beside the kept
@@ -208,13 +231,39 @@ void BM_TwoHundredWidgetsAfresh(benchmark::State& state)
 {
     const bool saved = UseFramedImageMemo;
     UseFramedImageMemo = false;
-    TwoHundredWidgets(state, true);
+    Widgets(state, ClonedWidgets, true);
     UseFramedImageMemo = saved;
 }
 BENCHMARK(BM_TwoHundredWidgetsAfresh)->Unit(benchmark::kMicrosecond);
 
-void BM_TwoHundredWidgetsLayoutOnly(benchmark::State& state) { TwoHundredWidgets(state, false); }
+void BM_TwoHundredWidgetsLayoutOnly(benchmark::State& state)
+{
+    Widgets(state, ClonedWidgets, false);
+}
 BENCHMARK(BM_TwoHundredWidgetsLayoutOnly)->Unit(benchmark::kMicrosecond);
+
+// Opening a page of 200 or 3200 widgets (links, layout, position pass and
+// the open walk); the page is closed again outside the timing.
+void BM_OpenPage(benchmark::State& state)
+{
+    GuiScene scene;
+    if (!scene.Ready()) {
+        state.SkipWithError("the built data files are missing");
+        return;
+    }
+    const int count = int(state.range(0));
+    AddWidgets(scene, count, LoadTemplates());
+    for (auto _ : state) {
+        if (!scene.desktop.OpenPage())
+            state.SkipWithError("the page did not open");
+        state.PauseTiming();
+        scene.desktop.ClosePage();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["widgets"] = double(count);
+}
+BENCHMARK(BM_OpenPage)->Arg(200)->Arg(3200)->Unit(benchmark::kMicrosecond);
 
 // The peer: clearing the same frame, 800 x 600 x 4 bytes.
 void BM_FrameClear(benchmark::State& state)

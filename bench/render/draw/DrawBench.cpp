@@ -291,7 +291,7 @@ struct Piece {
 constexpr Piece Pieces[] = {{12, 2}, {2, 12}, {28, 2}, {2, 2}};
 constexpr int PiecesPerRun = 1024;
 
-void BM_SmallPieces_Velmora(benchmark::State& state)
+void RunSmallPieces(benchmark::State& state)
 {
     Scene& scene = SharedScene(SampledSize, true);
     DrawParams params;
@@ -307,6 +307,28 @@ void BM_SmallPieces_Velmora(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * PiecesPerRun);
     state.SetLabel("peers: BM_SmallPieces_Pixman");
+}
+
+void BM_SmallPieces_Velmora(benchmark::State& state) { RunSmallPieces(state); }
+
+// The same on the routines of a processor without AVX-512 (AVX2), and of
+// one without AVX2 either (SSE2).
+void BM_SmallPieces_VelmoraAvx2(benchmark::State& state)
+{
+    const bool saved = UseAvx512Routines;
+    UseAvx512Routines = false;
+    RunSmallPieces(state);
+    UseAvx512Routines = saved;
+}
+
+void BM_SmallPieces_VelmoraSse2(benchmark::State& state)
+{
+    const bool savedAvx2 = UseAvx2Routines, savedAvx512 = UseAvx512Routines;
+    UseAvx2Routines = false;
+    UseAvx512Routines = false;
+    RunSmallPieces(state);
+    UseAvx2Routines = savedAvx2;
+    UseAvx512Routines = savedAvx512;
 }
 
 void BM_SmallPieces_Pixman(benchmark::State& state)
@@ -350,6 +372,8 @@ VELMORA_DRAW_CASE(RotatedNearest, "")
 VELMORA_DRAW_CASE(RotatedBilinear, "")
 BENCHMARK(BM_SmallPieces_Velmora);
 BENCHMARK(BM_SmallPieces_Pixman);
+BENCHMARK(BM_SmallPieces_VelmoraAvx2);
+BENCHMARK(BM_SmallPieces_VelmoraSse2);
 BENCHMARK(BM_Copy_Memcpy);
 BENCHMARK(BM_PerPixelAlpha_PixmanPremultiplied);
 BENCHMARK(BM_PerPixelAlpha_VelmoraAvx2);
