@@ -5,6 +5,7 @@
 
 #include "core/ErrorState.h"
 #include "core/Stream.h"
+#include "text/FontTextCache.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ void WriteWhole(C_Stream* stream, float field) { WriteValue(stream, StoredWhole(
 
 } // namespace
 
+C_BitmapGlyph::~C_BitmapGlyph() { NoteGlyphDataChange(); }
+
 C_Object* C_BitmapGlyph::Clone()
 {
     auto* copy = new C_BitmapGlyph();
@@ -80,6 +83,7 @@ C_Object* C_BitmapGlyph::Clone()
 // anchors and hotspot of the rectangle and the vectors are not stored.
 bool C_BitmapGlyph::Load(C_Stream* stream, std::uint32_t)
 {
+    NoteGlyphDataChange();
     if (!ReadAndCheckClassId(stream, *this))
         return false;
     std::uint16_t version = 0;
@@ -117,6 +121,7 @@ void C_BitmapGlyph::CopyTo(C_BitmapGlyph* destination)
 {
     if (destination == nullptr || destination == this)
         return;
+    NoteGlyphDataChange();
     destination->size = size;
     destination->variant = variant;
     destination->style = style;

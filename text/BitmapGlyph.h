@@ -13,7 +13,8 @@
 class C_BitmapGlyph : public C_Object {
 public:
     C_BitmapGlyph() = default;
-    ~C_BitmapGlyph() override = default;
+    // A variant that goes away may be one a font's text cache points to.
+    ~C_BitmapGlyph() override;
     C_BitmapGlyph(const C_BitmapGlyph&) = delete;
     C_BitmapGlyph& operator=(const C_BitmapGlyph&) = delete;
 

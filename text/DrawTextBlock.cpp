@@ -1,8 +1,11 @@
 #include "text/DrawTextBlock.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/Collection.h"
 #include "core/Rect.h"
@@ -15,6 +18,7 @@
 #include "render/raster/RectRaster.h"
 #include "text/BitmapGlyph.h"
 #include "text/Font.h"
+#include "text/FontTextCache.h"
 #include "text/FontType.h"
 #include "text/Glyph.h"
 #include "text/GlyphDelivery.h"
@@ -44,8 +48,6 @@ inline constexpr uint8_t EmptyTextReference = 'k';
 // line's start, at most this wide.
 constexpr float TabStopWidth = 48;
 constexpr float TabStopPeriod = 47;
-// Larger than every variant distance that counts as a match.
-constexpr float NoCandidate = 65536;
 // The hit test takes points left or right of a line only this far out.
 constexpr float HitReach = 65536;
 constexpr int EllipsisDots = 3;
@@ -89,15 +91,6 @@ float ResolveX(float value, uint8_t anchor, const C_Rect& box)
     return point.x;
 }
 
-// C_Glyph::VariantAt, inline: the variant choice walks every variant of the
-// reference glyph on each call.
-const C_BitmapGlyph* VariantOf(const C_Glyph& glyph, uint32_t position)
-{
-    return glyph.variants != nullptr
-        ? static_cast<const C_BitmapGlyph*>(glyph.variants->At(position))
-        : nullptr;
-}
-
 // C_Font::PageAt, inline: every glyph drawn looks up its page.
 C_Surface* PageOf(const C_Font& font, std::int32_t position)
 {
@@ -106,67 +99,21 @@ C_Surface* PageOf(const C_Font& font, std::int32_t position)
         : nullptr;
 }
 
-enum class GlyphKind : uint8_t {
-    Unknown, // not looked up yet
-    Missing, // no glyph: advance 0, never drawn
-    WithoutVariant, // a glyph lacking the chosen variant: advance LH, never drawn
-    Drawable,
-};
-
-// What the call needs of each character code, looked up on first use: one
-// index step and one list position per code, never a search.
-class GlyphTable {
+// A font's glyph table as the call reads it.
+class Glyphs {
 public:
-    GlyphTable(const C_Font& font, uint32_t variant, float scale, float lineHeight)
-        : font(font)
-        , position(variant)
-        , scale(scale)
-        , lineHeight(lineHeight)
+    Glyphs(const C_Font& font, GlyphTable& table)
+        : font_(font)
+        , table_(table)
     {
-        std::memset(kinds, 0, sizeof kinds);
     }
-
-    GlyphKind Kind(uint8_t code)
-    {
-        if (kinds[code] == GlyphKind::Unknown)
-            LookUp(code);
-        return kinds[code];
-    }
-    float Advance(uint8_t code)
-    {
-        if (kinds[code] == GlyphKind::Unknown)
-            LookUp(code);
-        return advances[code];
-    }
-    // The chosen variant; only for Drawable codes.
-    const C_BitmapGlyph& Variant(uint8_t code) const { return *variants[code]; }
+    GlyphKind Kind(uint8_t code) { return table_.Kind(font_, code); }
+    float Advance(uint8_t code) { return table_.Advance(font_, code); }
+    const C_BitmapGlyph& Variant(uint8_t code) const { return table_.Variant(code); }
 
 private:
-    void LookUp(uint8_t code)
-    {
-        variants[code] = nullptr;
-        const C_Glyph* glyph = font.FindGlyph(code);
-        const C_BitmapGlyph* variant = glyph != nullptr ? VariantOf(*glyph, position) : nullptr;
-        if (glyph == nullptr) {
-            kinds[code] = GlyphKind::Missing;
-            advances[code] = 0;
-        } else if (variant == nullptr) {
-            kinds[code] = GlyphKind::WithoutVariant;
-            advances[code] = lineHeight;
-        } else {
-            kinds[code] = GlyphKind::Drawable;
-            variants[code] = variant;
-            advances[code] = std::trunc(variant->advance.x * scale);
-        }
-    }
-
-    const C_Font& font;
-    uint32_t position;
-    float scale;
-    float lineHeight;
-    GlyphKind kinds[256];
-    float advances[256];
-    const C_BitmapGlyph* variants[256];
+    const C_Font& font_;
+    GlyphTable& table_;
 };
 
 // One line as the breaking walk leaves it: characters first .. last.
@@ -179,7 +126,22 @@ struct Line {
     bool endedAtSpace = false;
     bool isLast = false;
     bool dots = false; // cut for an ellipsis
+    // What the measuring walk also notes: whether the line's end rules met
+    // a tab or a line feed, whether it was laid out as the last row, and
+    // the sum of its characters' advances (the line's extent when it is a
+    // plain one, see PlainExtent).
+    bool sawTab = false;
+    bool endedAtLineFeed = false;
+    bool lastRow = false;
+    float advances = 0;
 };
+
+// The lines of the last measuring walk on this thread, kept for the
+// drawing walk where it breaks them the same way; a text of more lines
+// keeps its first ones.
+constexpr int64_t MaxMeasuredLines = 256;
+thread_local Line MeasuredLines[MaxMeasuredLines];
+thread_local int64_t MeasuredLineCount = 0;
 
 // The call's arguments and working values.
 struct BlockInput {
@@ -199,7 +161,7 @@ struct BlockInput {
 
 class TextBlock {
 public:
-    TextBlock(const BlockInput& in, GlyphTable& glyphs, float scale, float lineHeight)
+    TextBlock(const BlockInput& in, Glyphs& glyphs, float scale, float lineHeight)
         : in(in)
         , format(*in.format)
         , glyphs(glyphs)
@@ -226,6 +188,9 @@ public:
     float H = 0;
 
 private:
+    // The measuring walk ran, its lines starting at this x.
+    bool measured = false;
+    float measuredX = 0;
     uint8_t CodeAt(int64_t i) const
     {
         if (i >= in.length)
@@ -244,7 +209,13 @@ private:
     bool WrapWord(Line& line, uint8_t c, int64_t i, float X, float a, float N);
     Line BreakLine(int64_t first, float t, float startX, bool measuring);
     float JustifiedGap(const Line& line, float left);
+    bool PlainExtent(const Line& line) const;
     float LineExtent(const Line& line);
+    bool ReusesMeasuredLine(const Line& measured, float t) const;
+    bool HitTestMatters(const Line& line, int64_t from, float t) const;
+    bool CaretOnLine(const Line& line, int64_t from) const;
+    void TakeLastCellWidth(const Line& line, int64_t from, float t, float startX, bool justified,
+                           float gap);
     void PlaceLine(const Line& line, float t);
     void KeepLineBeforeHitTest(const Line& line, float t);
     void KeepLineBeforeDrawing(const Line& line, float t);
@@ -267,12 +238,13 @@ private:
         int64_t lastSpace = 0;
         float spaceEndX = 0;
         float spaceNonSpace = 0;
+        float spaceAdvances = 0; // the advances up to the last space, it included
         int64_t spaces = 0;
     };
 
     const BlockInput& in;
     const C_TextFormat& format;
-    GlyphTable& glyphs;
+    Glyphs& glyphs;
     const float s;
     const float LH;
     const bool password;
@@ -383,12 +355,16 @@ Line TextBlock::BreakLine(int64_t first, float t, float startX, bool measuring)
     word = WordState();
     word.wordStart = first;
     float X = startX, N = 0, noted = startX;
+    // The advances summed from 0, before and after character i.
+    float sum = 0, sumBefore = 0;
     const bool single = format.align == TextAlign::SingleLine;
     const bool wrapping = format.align >= TextAlign::Left && format.align <= TextAlign::Justify;
     const bool ellipsis = format.ellipsis != 0;
     const bool lastRow = ellipsis && B.y2 < t + 1.5f * LH; // no room for another line
     const bool belowBox = !measuring && !in.wrapY && t > B.y2 + LH;
-    for (int64_t i = first;; ++i) {
+    line.lastRow = lastRow;
+    int64_t i = first;
+    for (;; ++i) {
         const uint8_t c = CodeAt(i);
         float a = 0;
         if (c == Codes::Tab && !measuring) {
@@ -400,6 +376,9 @@ Line TextBlock::BreakLine(int64_t first, float t, float startX, bool measuring)
                 N += a;
         }
         X += a;
+        line.sawTab = line.sawTab || c == Codes::Tab;
+        sumBefore = sum;
+        sum += a;
         bool ends = false;
         if (i >= in.length - 1 || c == Codes::End) {
             line.last = i;
@@ -409,6 +388,7 @@ Line TextBlock::BreakLine(int64_t first, float t, float startX, bool measuring)
         } else if (c == Codes::LineFeed && (measuring || format.multiLine != 0)) {
             line.last = i;
             line.endX = X;
+            line.endedAtLineFeed = true;
             ends = true;
         } else if (belowBox) {
             // The layout stops one line below the box; the end x stays as noted.
@@ -418,16 +398,34 @@ Line TextBlock::BreakLine(int64_t first, float t, float startX, bool measuring)
             ends = true;
         } else if (single || (wrapping && lastRow)) {
             ends = ellipsis && EllipsisTest(line, i, word.wordStart, X, noted);
-        } else if (wrapping && WrapWord(line, c, i, X, a, N)) {
-            line.spaces = word.spaces;
-            return line;
+        } else if (wrapping) {
+            if (c == Codes::Space)
+                word.spaceAdvances = sum;
+            if (WrapWord(line, c, i, X, a, N)) {
+                line.spaces = word.spaces;
+                break;
+            }
         }
         if (ends) {
             line.nonSpace = N;
             line.spaces = word.spaces;
-            return line;
+            break;
         }
     }
+    // A line ends at the character the rules stopped at, before it, or at
+    // the last space.
+    line.advances = line.last == i ? sum : line.last == i - 1 ? sumBefore : word.spaceAdvances;
+    return line;
+}
+
+// A line whose extent is the sum of its advances, as the measuring walk
+// adds them: one that starts at the pen (not right-aligned or centred),
+// spreads no spaces and has no tab, whose width the tab rule gives.
+bool TextBlock::PlainExtent(const Line& line) const
+{
+    const bool shifted = format.align == TextAlign::Right || format.align == TextAlign::Centre;
+    const bool justified = format.align == TextAlign::Justify && line.endedAtSpace;
+    return !shifted && !justified && !line.sawTab;
 }
 
 // The width that replaces the advance of every space of a justified line
@@ -445,6 +443,12 @@ float TextBlock::JustifiedGap(const Line& line, float left)
 // drawn.
 float TextBlock::LineExtent(const Line& line)
 {
+    if (PlainExtent(line)) {
+        float extent = line.advances;
+        if (line.dots && dotsDrawable)
+            extent += EllipsisDots * glyphs.Advance(Codes::FullStop);
+        return extent;
+    }
     float extent = 0;
     if (format.align == TextAlign::Right)
         extent = Rx - line.endX;
@@ -481,8 +485,13 @@ void TextBlock::Measure(float penX)
     float t = 0;
     int64_t start = 0, lines = 0;
     W = 0;
+    measuredX = penX;
+    measured = true;
+    MeasuredLineCount = 0;
     for (;;) {
         const Line line = BreakLine(start, t, penX, true);
+        if (lines < MaxMeasuredLines)
+            MeasuredLines[MeasuredLineCount++] = line;
         ++lines;
         const float extent = LineExtent(line);
         if (extent > W)
@@ -752,6 +761,76 @@ float TextBlock::DrawLine(const Line& line, int64_t from, float t, float startX,
     return X;
 }
 
+// True when the drawing walk, starting where the measuring walk started
+// its lines, breaks this measured line the same way at the row top t: its
+// walk met no tab (measured by its advance, drawn by the tab rule), it did
+// not end at a line feed that the drawing walk runs past, it was laid out
+// with the same last-row rule, and the drawing walk does not stop below
+// the box on it. A single-line text also keeps its one line when the block
+// anchor moved the drawing walk's start to the left, if the measuring walk
+// ran to the text's end without an ellipsis: every pen position of the
+// drawing walk is then at most the measuring walk's, which passed no limit
+// (its end x, which then differs, is not read for such a line).
+bool TextBlock::ReusesMeasuredLine(const Line& measuredLine, float t) const
+{
+    const bool ellipsis = format.ellipsis != 0;
+    const bool lastRow = ellipsis && B.y2 < t + 1.5f * LH;
+    const bool belowBox = !in.wrapY && t > B.y2 + LH;
+    if (measuredLine.sawTab || belowBox ||
+        (measuredLine.endedAtLineFeed && format.multiLine == 0))
+        return false;
+    if (std::bit_cast<uint32_t>(x0) == std::bit_cast<uint32_t>(measuredX))
+        return measuredLine.lastRow == lastRow;
+    return format.align == TextAlign::SingleLine && MeasuredLineCount == 1 &&
+        measuredLine.isLast && !measuredLine.dots && x0 <= measuredX;
+}
+
+// True when the hit test of a line can change anything: fill a selection
+// (a run open, or the selection starting on it, when drawing), or match the
+// hit point, which must lie in the line's row (a tab tests the line's top).
+bool TextBlock::HitTestMatters(const Line& line, int64_t from, float t) const
+{
+    const TextLayout& layout = *in.layout;
+    if (!in.layoutOnly && !lineAbove &&
+        (runOpen || (layout.selectionStart >= from && layout.selectionStart <= line.last)))
+        return true;
+    const float py = layout.hitPoint.y;
+    const float y = WrapY(t + format.lineOffset);
+    return (y <= py && py <= y + LH) || (line.sawTab && t <= py && py <= t + LH);
+}
+
+// The hit test's one lasting effect on a line it cannot match: the width of
+// its last character that has one, which the characters without a width
+// take on later lines.
+void TextBlock::TakeLastCellWidth(const Line& line, int64_t from, float t, float startX,
+                                  bool justified, float gap)
+{
+    for (int64_t i = line.last; i >= from; --i) {
+        const uint8_t c = CodeAt(i);
+        if (PenStays(c))
+            continue;
+        if (c == Codes::Tab) {
+            // Its width depends on the distance walked before it.
+            HitTest(line, from, t, startX, justified, gap);
+            return;
+        }
+        const bool spread =
+            justified && c == Codes::Space && glyphs.Kind(c) != GlyphKind::WithoutVariant;
+        lastCellWidth = spread ? gap : glyphs.Advance(c);
+        return;
+    }
+}
+
+// True when the drawing walk places the caret on the line.
+bool TextBlock::CaretOnLine(const Line& line, int64_t from) const
+{
+    if (in.layout == nullptr)
+        return false;
+    const int64_t caret = in.layout->caretIndex;
+    return (caret >= from && caret <= line.last) ||
+        (caret == in.length && in.length - 1 >= from && in.length - 1 <= line.last);
+}
+
 void TextBlock::PlaceLine(const Line& line, float t)
 {
     // A line above the box runs only its last character.
@@ -769,9 +848,16 @@ void TextBlock::PlaceLine(const Line& line, float t)
         KeepLineBeforeHitTest(line, t);
         if (above)
             SkipSelection(line);
-        HitTest(line, from, t, startX, justified, gap);
+        if (HitTestMatters(line, from, t))
+            HitTest(line, from, t, startX, justified, gap);
+        else
+            TakeLastCellWidth(line, from, t, startX, justified, gap);
         KeepLineBeforeDrawing(line, t);
     }
+    // Laid out only, a line shows nothing: the walk is needed only to
+    // report a caret on it.
+    if (in.layoutOnly && !CaretOnLine(line, from))
+        return;
     float X = DrawLine(line, from, t, startX, justified, gap);
     if (!line.dots || !dotsDrawable)
         return;
@@ -790,8 +876,10 @@ void TextBlock::Draw(float penX, float penY)
     y0 = penY;
     float t = y0;
     int64_t start = 0;
-    for (;;) {
-        const Line line = BreakLine(start, t, x0, false);
+    bool reusing = measured;
+    for (int64_t k = 0;; ++k) {
+        reusing = reusing && k < MeasuredLineCount && ReusesMeasuredLine(MeasuredLines[k], t);
+        const Line line = reusing ? MeasuredLines[k] : BreakLine(start, t, x0, false);
         PlaceLine(line, t);
         if (line.isLast) {
             FlushGlyphs();
@@ -838,33 +926,6 @@ uint8_t ReferenceCode(const BlockInput& in)
             return c;
     }
     return uint8_t(in.text[in.length - 1]);
-}
-
-// The position of the variant that matches the style code and tag with the
-// size nearest the requested one (the earlier on a tie), or -1. A variant
-// rendered for size 0 cannot be scaled and is no candidate.
-int64_t ChooseVariant(const C_Glyph& glyph, const C_FontType& type, float& variantSize)
-{
-    const uint8_t style = type.StyleCode();
-    float best = NoCandidate;
-    int64_t winner = -1;
-    const uint32_t count = glyph.variants->count;
-    for (uint32_t p = 0; p < count; ++p) {
-        const C_BitmapGlyph* variant = VariantOf(glyph, p);
-        if (variant == nullptr || variant->style != style || variant->variant != type.variant ||
-            variant->size == 0)
-            continue;
-        const float distance = std::fabs(float(variant->size) - type.size);
-        if (distance < best) {
-            best = distance;
-            winner = p;
-            variantSize = float(variant->size);
-            // Nothing is nearer than the requested size itself.
-            if (best == 0)
-                break;
-        }
-    }
-    return winner;
 }
 
 // The resolved box B, the clip area CL, the pen and the line limits.
@@ -969,15 +1030,28 @@ bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String
     const C_Glyph* reference = font->FindGlyph(ReferenceCode(in));
     if (reference == nullptr || reference->variants == nullptr || reference->variants->count == 0)
         return false;
+    // The variant and the table come from what the font remembers; without
+    // memory for that, from a walk and a table of this call's own.
+    FontTextCache* cache = font->TextCache();
+    std::unique_ptr<GlyphTable> ownTable;
     float variantSize = 0;
-    const int64_t v = ChooseVariant(*reference, *type, variantSize);
+    const int64_t v = cache != nullptr ? cache->ChooseVariant(*reference, *type, variantSize)
+                                       : FontTextCache::WalkVariants(*reference, *type, variantSize);
     if (v < 0)
         return false;
     const float s = type->size / variantSize;
     const float LH = type->size + 0.5f * type->size + 1;
+    GlyphTable* table = cache != nullptr ? &cache->Table(uint32_t(v), s, LH) : nullptr;
+    if (table == nullptr) {
+        ownTable.reset(new (std::nothrow) GlyphTable());
+        if (ownTable == nullptr)
+            return false;
+        ownTable->Reset(uint32_t(v), s, LH);
+        table = ownTable.get();
+    }
 
     Geometry g = ResolveGeometry(box, position, *in.format, *target, viewport, clip);
-    GlyphTable glyphs(*font, uint32_t(v), s, LH);
+    Glyphs glyphs(*font, *table);
     TextBlock block(in, glyphs, s, LH);
     block.SetGeometry(g.box, g.clipArea, g.left, g.right);
     block.SetDrawParams(colour);

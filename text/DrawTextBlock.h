@@ -3,8 +3,11 @@
 // ellipsis, tabs, password masking, line feeds; with a TextLayout also the
 // hit test, selection, caret, kept top line, scroll hints and sizes. Every
 // glyph goes through the image blit, every rectangle through the target's
-// fill handler or the rectangle fill, each taking RasterLock itself. The
-// call keeps nothing between calls; drawing thread only.
+// fill handler or the rectangle fill, each taking RasterLock itself. What
+// a call remembers for the next is the font's own (its text cache: the
+// variant chosen for a reference glyph, size and style, and the advances
+// looked up), which gives the same results as a fresh walk; drawing thread
+// only.
 #pragma once
 
 #include <cstdint>

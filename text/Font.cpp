@@ -1,12 +1,14 @@
 #include "text/Font.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/Array.h"
 #include "core/Collection.h"
 #include "core/ErrorState.h"
 #include "core/Stream.h"
 #include "render/Surface.h"
+#include "text/FontTextCache.h"
 #include "text/Glyph.h"
 
 namespace {
@@ -140,6 +142,8 @@ bool LoadPages(C_Font& font, C_Stream* stream, std::uint32_t option)
 
 } // namespace
 
+C_Font::C_Font() = default;
+
 C_Font::~C_Font()
 {
     Free();
@@ -148,6 +152,7 @@ C_Font::~C_Font()
 
 void C_Font::Init()
 {
+    NoteGlyphDataChange();
     C_Resource::Init();
     glyphs = nullptr;
     pages = nullptr;
@@ -156,6 +161,8 @@ void C_Font::Init()
 
 void C_Font::Free()
 {
+    NoteGlyphDataChange();
+    textCache_.reset();
     DestroyEntries(glyphs);
     DestroyEntries(pages);
     delete codeIndex;
@@ -230,6 +237,7 @@ bool C_Font::Prepare()
 
 bool C_Font::Bind(ResourceBinding* binding)
 {
+    NoteGlyphDataChange();
     if (pages == nullptr)
         return false;
     for (std::uint32_t i = 0; i < pages->count; ++i)
@@ -242,6 +250,7 @@ void C_Font::CopyTo(C_Font* destination)
 {
     if (destination == nullptr || destination == this)
         return;
+    NoteGlyphDataChange();
     // The destination's own containers would be lost under the copied ones.
     DestroyEntries(destination->glyphs);
     DestroyEntries(destination->pages);
@@ -269,4 +278,19 @@ C_Surface* C_Font::PageAt(std::int32_t position) const
     if (pages == nullptr || position < 0)
         return nullptr;
     return static_cast<C_Surface*>(pages->At(std::uint32_t(position)));
+}
+
+FontTextCache* C_Font::TextCache()
+{
+    if (textCache_ == nullptr)
+        textCache_.reset(new (std::nothrow) FontTextCache());
+    if (textCache_ != nullptr)
+        textCache_->Check(*this);
+    return textCache_.get();
+}
+
+void C_Font::ForgetTextCache()
+{
+    if (textCache_ != nullptr)
+        textCache_->Clear();
 }

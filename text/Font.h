@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/Resource.h"
 
@@ -13,10 +14,11 @@ class C_Array;
 class C_Collection;
 class C_Glyph;
 class C_Surface;
+class FontTextCache;
 
 class C_Font : public C_Resource {
 public:
-    C_Font() = default;
+    C_Font();
     ~C_Font() override;
     C_Font(const C_Font&) = delete;
     C_Font& operator=(const C_Font&) = delete;
@@ -44,7 +46,19 @@ public:
     // The page at the position, or none.
     C_Surface* PageAt(std::int32_t position) const;
 
+    // What the text drawing remembers of this font between calls (the
+    // variants it chose, the advances it looked up), made on first use;
+    // none when no memory can be had. It is dropped by itself when the
+    // font's glyphs, variants or lists are changed by the object
+    // operations; a program that writes glyph or variant fields directly
+    // calls ForgetTextCache before the next draw.
+    FontTextCache* TextCache();
+    void ForgetTextCache();
+
     C_Collection* glyphs = nullptr; // C_Glyph entries in stored order, or none
     C_Collection* pages = nullptr; // C_Surface entries, or none
     C_Array* codeIndex = nullptr; // u32 per code: glyph position + 1, 0 for none
+
+private:
+    std::unique_ptr<FontTextCache> textCache_;
 };

@@ -6,6 +6,7 @@
 #include "core/ErrorState.h"
 #include "core/Stream.h"
 #include "text/BitmapGlyph.h"
+#include "text/FontTextCache.h"
 
 namespace {
 
@@ -24,15 +25,24 @@ void DestroyVariants(C_Collection* variants)
 
 } // namespace
 
-C_Glyph::~C_Glyph() { DestroyVariants(variants); }
+C_Glyph::~C_Glyph()
+{
+    NoteGlyphDataChange();
+    DestroyVariants(variants);
+}
 
 void C_Glyph::Init()
 {
+    NoteGlyphDataChange();
     code = -1;
     variants = nullptr;
 }
 
-void C_Glyph::Free() { DestroyVariants(variants); }
+void C_Glyph::Free()
+{
+    NoteGlyphDataChange();
+    DestroyVariants(variants);
+}
 
 C_Object* C_Glyph::Clone()
 {
@@ -43,6 +53,7 @@ C_Object* C_Glyph::Clone()
 
 bool C_Glyph::Load(C_Stream* stream, std::uint32_t option)
 {
+    NoteGlyphDataChange();
     if (!ReadAndCheckClassId(stream, *this))
         return false;
     Free();
@@ -105,6 +116,7 @@ void C_Glyph::CopyTo(C_Glyph* destination)
 {
     if (destination == nullptr || destination == this)
         return;
+    NoteGlyphDataChange();
     // The destination's own variants would be lost under the copied ones.
     DestroyVariants(destination->variants);
     destination->variants =

@@ -20,6 +20,7 @@
 #include "render/DrawParams.h"
 #include "render/GraphicApi.h"
 #include "render/draw/DrawTestSupport.h"
+#include "support/StreamBytes.h"
 #include "text/BitmapGlyph.h"
 #include "render/TextShortcuts.h"
 #include "text/DrawTextBlock.h"
@@ -1228,6 +1229,207 @@ TEST_F(TextPixelTest, HugeAndNonFiniteValuesStayDefined)
     call.layout = &layout;
     ASSERT_TRUE(Run(call));
     EXPECT_EQ(layout.boxSize.width, std::numeric_limits<std::int32_t>::max());
+}
+
+// ---------------------------------------------------------------------------
+// What a call shares with the calls before it, and the walks it shares
+
+// The measured width of "aab" at size 10, laid out only: the sum of the
+// advances of the variant the call chooses.
+std::int32_t MeasuredWidth(TestFont& font, const char* text = "aab", float size = 10)
+{
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.text = text;
+    call.type.size = size;
+    call.layoutOnly = 1;
+    TextLayout layout = FreshLayout();
+    layout.measureFlag = 1;
+    call.layout = &layout;
+    TestTarget target(200, 100);
+    EXPECT_TRUE(call.Run(font, target.surface));
+    return layout.measuredSize.width;
+}
+
+// A font remembers the variant it chose and the advances it looked up;
+// whatever changes its glyphs between two calls, the second call sees
+// the font as it is then.
+TEST(DrawTextBlockFontChangeTest, ACallSeesTheFontAsItIsNow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestFont&)> change;
+        std::int32_t width; // of "aab" after the change; 18 before
+    };
+    auto variantWith = [](float advance) {
+        VariantFields fields;
+        fields.advance = advance;
+        return NewVariant('a', fields);
+    };
+    const Case cases[] = {
+        {"a variant copied over the chosen one",
+         [&](TestFont& f) {
+             std::unique_ptr<C_BitmapGlyph> other(variantWith(9));
+             other->CopyTo(&f.Variant('a'));
+         },
+         24},
+        {"a glyph copied over another",
+         [&](TestFont& f) {
+             C_Glyph wide;
+             wide.variants = new C_Collection();
+             wide.variants->Insert(0, variantWith(10));
+             wide.CopyTo(f.font.FindGlyph('b'));
+         },
+         22},
+        {"the font loaded from another's bytes",
+         [](TestFont& f) {
+             TestFont other;
+             other.Add('a', {[] {
+                           VariantFields v;
+                           v.advance = 2;
+                           return v;
+                       }()});
+             other.Add('b', {VariantFields()});
+             ASSERT_TRUE(LoadFromBytes(f.font, SavedBytes(other.font)));
+         },
+         10},
+        {"a font copied into it",
+         [](TestFont& f) {
+             TestFont other;
+             VariantFields v;
+             v.advance = 3;
+             other.Add('a', {v});
+             other.Add('b', {v});
+             other.font.CopyTo(&f.font);
+         },
+         9},
+        {"a glyph of a new code indexed", [](TestFont& f) { f.Add('b', {[] {
+                                                              VariantFields v;
+                                                              v.advance = 1;
+                                                              return v;
+                                                          }()}); },
+         13},
+        {"the chosen variant's size, written and forgotten",
+         [](TestFont& f) {
+             // Size 20 drawn at size 10: every advance halves.
+             for (std::uint8_t code : {'a', 'b'})
+                 f.Variant(code).size = 20;
+             f.font.ForgetTextCache();
+         },
+         9},
+        {"an advance written and forgotten",
+         [](TestFont& f) {
+             f.Variant('a').advance.x = 7;
+             f.font.ForgetTextCache();
+         },
+         20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFont font;
+        TestFont::AddStandard(font);
+        ASSERT_EQ(MeasuredWidth(font), 18);
+        // Another size is another choice and another table.
+        ASSERT_EQ(MeasuredWidth(font, "aab", 20), 36);
+        c.change(font);
+        EXPECT_EQ(MeasuredWidth(font), c.width);
+    }
+}
+
+// The drawing walk takes the measuring walk's lines only where it would
+// break them the same way; where the two walks differ by design, each
+// keeps its own breaks.
+TEST_F(TextLogTest, TheDrawingWalkKeepsItsOwnBreaksWhereTheMeasuringWalkDiffers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TextCall&)> set;
+        const char* placed;
+        std::int32_t width, height; // measured
+    };
+    const Case cases[] = {
+        // Measured from the box's middle the line passes the ellipsis limit
+        // (and is measured cut: 42 and the dots, 6); drawn from 24 to the
+        // left it fits.
+        {"a centred line cut only where it is measured",
+         [](TextCall& c) {
+             c.box = AbsoluteRect(0, 0, 100, 20);
+             c.text = "abcdefgh";
+             c.position = C_Vector2D(0, 0, Anchors::CentreX);
+             c.blockAnchor = Anchors::CentreX;
+         },
+         "a26,0 b32,0 c38,0 d44,0 e50,0 f56,0 g62,0 h68,0", 48, 16},
+        // A tab breaks the measured line by its advance (none: it has no
+        // glyph), the drawn line by the tab rule, twice; its extent is
+        // the tab rule's.
+        {"a tab measured by its advance",
+         [](TextCall& c) {
+             c.text = "a\tb";
+             c.format.align = TextAlign::Left;
+         },
+         "a0,0 b0,32", 54, 16},
+        // Without multiLine a line feed ends a measured line only.
+        {"a line feed that ends a measured line only",
+         [](TextCall& c) {
+             c.box = AbsoluteRect(0, 40, 200, 100);
+             c.position = C_Vector2D(0, 32);
+             c.text = "ab\ncd";
+             c.blockAnchor = Anchors::Bottom;
+         },
+         "a0,40 b6,40 c12,40 d18,40", 12, 32},
+        // The last-row rule of a wrapped text with an ellipsis looks at the
+        // row's top, which the measuring walk counts from 0: it wraps its
+        // second line at a space and cuts its third, where the drawing walk
+        // cuts its second.
+        {"the last row seen from the box's top",
+         [](TextCall& c) {
+             c.box = AbsoluteRect(0, 20, 30, 50);
+             c.text = "ab cd ef ghi jk";
+             c.format.align = TextAlign::Left;
+             c.format.ellipsis = 1;
+         },
+         "a0,20 b6,20 c16,20 d22,20 e0,36 f6,36 g16,36 .22,36 .24,36 .26,36", 32, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glyphLog.clear();
+        TextCall call;
+        c.set(call);
+        TextLayout layout = FreshLayout();
+        layout.measureFlag = 1;
+        call.layout = &layout;
+        ASSERT_TRUE(Run(call));
+        EXPECT_EQ(Placed(), c.placed);
+        EXPECT_EQ(layout.measuredSize.width, c.width);
+        EXPECT_EQ(layout.measuredSize.height, c.height);
+    }
+}
+
+// Laid out only, a line that the hit point's row misses is not walked, but
+// what its walk leaves for later lines stays: an empty line takes the width
+// of the last character before it, and the caret is found on any line.
+TEST_F(TextLogTest, LinesLaidOutWithoutAWalkLeaveWhatLaterLinesRead)
+{
+    TextCall call;
+    call.box = AbsoluteRect(0, 0, 200, 100);
+    call.text = "ab\n\nc";
+    call.format.multiLine = 1;
+    call.layoutOnly = 1;
+    TextLayout layout = FreshLayout();
+    layout.hitPoint = C_Vector2D(20, 20); // right of the empty second line
+    call.layout = &layout;
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(layout.hitIndex, 3);
+    EXPECT_EQ(layout.caretX, 6); // the empty line's cell is as wide as "b"
+    EXPECT_EQ(layout.caretTop, 16);
+
+    layout = FreshLayout();
+    layout.caretIndex = 5; // after the "c" of the third line
+    ASSERT_TRUE(Run(call));
+    EXPECT_EQ(layout.caretX, 6);
+    EXPECT_EQ(layout.caretTop, 32);
+    EXPECT_EQ(layout.caretBottom, 48);
+    EXPECT_TRUE(glyphLog.empty());
 }
 
 // ---------------------------------------------------------------------------
