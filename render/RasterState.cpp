@@ -194,6 +194,8 @@ bool BindAnew(C_Image* image, C_Image* alpha);
 // Draw after draw binds the same frame: when neither image nor anything
 // the record is made from has changed since the last successful bind, and
 // the record is still the one that bind filled, it is kept as it is.
+std::uint64_t RasterBinds = 0;
+
 bool BindRasterImages(C_Image* image, C_Image* alpha)
 {
     if (StillBound(image, alpha))
@@ -210,6 +212,7 @@ namespace {
 
 bool BindAnew(C_Image* image, C_Image* alpha)
 {
+    ++RasterBinds;
     RasterTarget& target = RasterState.target;
     // The empty record is copied in, not built.
     static const RasterTarget Empty;

@@ -186,6 +186,9 @@ bool BindRasterTarget(C_Surface* surface);
 // BindRasterTarget for a surface's colour and alpha images (each none when
 // the surface has no such channel), looked up by the caller.
 bool BindRasterImages(C_Image* image, C_Image* alpha);
+// Counts the binds that filled the target record anew: while the count is
+// the same, the record holds what one bind made of the same images.
+extern std::uint64_t RasterBinds;
 
 // The viewport truncated, or (0, 0, width, height) without one.
 inline RasterBounds ViewportBounds(const C_Rect* viewport, std::int32_t width, std::int32_t height)

@@ -107,12 +107,9 @@ bool SameByteLayout(PixelFormat source, PixelFormat target)
 
 // Picks the source images. False: no device copy at all. A source that
 // cannot be drawn (wrong depth, too few pixels) comes back with size 0.
-bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
+bool FindSourceIn(const C_Channel* colourChannel, const C_Channel* alphaChannel,
+                  DrawParams& params, DrawSource& out)
 {
-    C_Channel* colourChannel = nullptr;
-    C_Channel* alphaChannel = nullptr;
-    if (surface != nullptr)
-        surface->FindColourAndAlpha(&colourChannel, &alphaChannel);
     const C_Image* colour = colourChannel != nullptr ? colourChannel->deviceCopy : nullptr;
     const C_Image* alpha = alphaChannel != nullptr ? alphaChannel->deviceCopy : nullptr;
     if (colour == nullptr && alpha == nullptr)
@@ -150,6 +147,16 @@ bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
     if (alphaUsable && alpha->width >= colour->width && alpha->height >= colour->height)
         out.alpha = alpha;
     return true;
+}
+
+// The same for the channels the surface's search finds.
+bool FindSource(C_Surface* surface, DrawParams& params, DrawSource& out)
+{
+    C_Channel* colourChannel = nullptr;
+    C_Channel* alphaChannel = nullptr;
+    if (surface != nullptr)
+        surface->FindColourAndAlpha(&colourChannel, &alphaChannel);
+    return FindSourceIn(colourChannel, alphaChannel, params, out);
 }
 
 // The corners of a copy of the source rectangle (its hotspot not used)
@@ -331,6 +338,11 @@ private:
 
 RememberedPack KeyPack, TintPack;
 
+// Counts the writes of the sampler state's shared fields (those that do
+// not follow the piece): a remembered set-up whose count is still the
+// current one finds the fields as it left them.
+std::uint64_t SharedSamplerWrites = 0;
+
 // The sampler state's fields that follow the source rectangle and the
 // position: the row addresses and steps the geometric paths set, the
 // rectangle and the position. A batch of pieces sets them per piece.
@@ -364,6 +376,7 @@ void PreparePiece(const DrawCall& call, SamplerState& s)
 // fresh copy of it for every glyph costs more than the glyph itself.
 void PrepareShared(const DrawCall& call)
 {
+    ++SharedSamplerWrites;
     SamplerState& s = RasterState.sampler;
     const DrawParams& p = *call.params;
     const DrawSource& src = call.source;
@@ -594,7 +607,15 @@ void DrawDirect(DrawCall& call)
     s.targetAlphaRow = coverage;
     s.directSource = source;
     s.directSourceAlpha = sourceAlpha;
-    if (DirectRowsRoutine rows = WideDirectRows(s.rowRoutine))
+    // The rows form of the last routine asked for, which the next draw
+    // most often asks for again. Used under RasterLock.
+    static RowRoutine lastRoutine = nullptr;
+    static DirectRowsRoutine lastRows = nullptr;
+    if (s.rowRoutine != lastRoutine) {
+        lastRows = WideDirectRows(s.rowRoutine);
+        lastRoutine = s.rowRoutine;
+    }
+    if (DirectRowsRoutine rows = lastRows)
         rows(RasterState, int32_t(m), targetStep, coverageStep, sourceStep, sourceAlphaStep);
     else
         RunDirectRows(s.rowRoutine, int32_t(m), targetStep, coverageStep, sourceStep,
@@ -846,9 +867,209 @@ void TakeSourceKey(const C_Surface& source, DrawParams& p)
     }
 }
 
+void CopySamplerState(SamplerState& to, const SamplerState& from);
+
+// The set-up of the last lone draw that went through all of it: the words
+// of everything it read (the source with its key colour, its channels and
+// their device copies, the target's images, the record's fields that the
+// set-up reads, the viewport, the clip and the routine switches, all by
+// value), and what it left: the source, the bounds, the routine's needs,
+// the sampler state and the colour mask. A draw whose words match takes
+// these instead of working them out again, and then does only what
+// follows its own rectangle and position. Nothing is remembered of draws
+// that are turned (their span scan is their own) or adjusted (their tables
+// live in the shared work space). Used under RasterLock.
+struct RememberedSetUp {
+    bool valid = false;
+    static constexpr int MaxWords = 96;
+    std::uint32_t words[MaxWords];
+    int size = 0;
+    bool alphaOnly = false; // the set-up turned the record's tint on
+    DrawSource source;
+    RasterBounds viewportBounds; // before the clamp: the position's reference
+    RasterBounds bounds;
+    RoutineNeeds needs;
+    bool mirrorX = false, mirrorY = false;
+    SamplerState sampler;
+    std::uint64_t writes = 0; // SharedSamplerWrites when the sampler was kept
+    std::uint32_t colourMask = 0;
+};
+
+RememberedSetUp LastSetUp;
+// The words of a keyed draw that missed, taken before its set-up changes
+// the record. Used under RasterLock.
+std::uint32_t PendingWords[RememberedSetUp::MaxWords];
+int PendingSize = 0;
+
+// The words of a lone draw's set-up inputs, handed to a sink one by one
+// (KeyWriter keeps them). Floats go by their bits, pointers as two words,
+// an optional input as a presence word and its fields.
+class KeyWriter {
+public:
+    explicit KeyWriter(std::uint32_t* words)
+        : words_(words)
+    {
+    }
+    [[gnu::always_inline]] void Word(std::uint32_t word) { words_[size_++] = word; }
+    int Size() const { return size_; }
+
+private:
+    std::uint32_t* words_;
+    int size_ = 0;
+};
+
+template <class Sink> [[gnu::always_inline]] inline void PutWord(Sink& sink, float value)
+{
+    sink.Word(std::bit_cast<std::uint32_t>(value));
+}
+
+template <class Sink>
+[[gnu::always_inline]] inline void PutWord(Sink& sink, const void* pointer)
+{
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer));
+    sink.Word(std::uint32_t(address));
+    sink.Word(std::uint32_t(address >> 32));
+}
+
+template <class Sink> [[gnu::always_inline]] inline void PutColour(Sink& sink, const C_Color& c)
+{
+    PutWord(sink, c.red);
+    PutWord(sink, c.green);
+    PutWord(sink, c.blue);
+    PutWord(sink, c.alpha);
+}
+
+// A rectangle's every field, its hotspot included.
+template <class Sink> [[gnu::always_inline]] inline void PutRect(Sink& sink, const C_Rect* rect)
+{
+    sink.Word(rect != nullptr ? 1u : 0u);
+    if (rect == nullptr)
+        return;
+    sink.Word(std::uint32_t(rect->anchor1) | std::uint32_t(rect->anchor2) << 8 |
+              std::uint32_t(rect->hotspot.anchor) << 16);
+    PutWord(sink, rect->x1);
+    PutWord(sink, rect->y1);
+    PutWord(sink, rect->x2);
+    PutWord(sink, rect->y2);
+    PutWord(sink, rect->hotspot.x);
+    PutWord(sink, rect->hotspot.y);
+}
+
+// A device copy and every field the set-up reads of it.
+template <class Sink> [[gnu::always_inline]] inline void PutImage(Sink& sink, const C_Image* image)
+{
+    PutWord(sink, static_cast<const void*>(image));
+    if (image == nullptr)
+        return;
+    PutWord(sink, static_cast<const void*>(image->pixels));
+    sink.Word(std::uint32_t(image->width));
+    sink.Word(std::uint32_t(image->height));
+    sink.Word(std::uint32_t(image->pitch));
+    sink.Word(std::uint32_t(image->format));
+    sink.Word(image->pixelBytes);
+}
+
+// The target enters as the bind that made the target record from its
+// images (the record is all the set-up reads of the target); the channels
+// are the ones the source's search finds.
+template <class Sink>
+[[gnu::always_inline]] inline void PutSetUpInputs(Sink& sink, const C_Surface* source, const C_Channel* sourceColour,
+                    const C_Channel* sourceAlpha, const DrawParams& p, const C_Rect* viewport,
+                    const C_Rect* clip)
+{
+    PutWord(sink, static_cast<const void*>(source));
+    sink.Word(std::uint32_t(RasterBinds));
+    sink.Word(std::uint32_t(RasterBinds >> 32));
+    sink.Word(source->colour != nullptr ? 1u : 0u);
+    if (source->colour != nullptr)
+        PutColour(sink, *source->colour);
+    PutWord(sink, static_cast<const void*>(sourceColour));
+    PutWord(sink, static_cast<const void*>(sourceAlpha));
+    PutImage(sink, sourceColour != nullptr ? sourceColour->deviceCopy : nullptr);
+    PutImage(sink, sourceAlpha != nullptr ? sourceAlpha->deviceCopy : nullptr);
+    PutWord(sink, static_cast<const void*>(&p));
+    PutWord(sink, p.scale.x);
+    PutWord(sink, p.scale.y);
+    PutWord(sink, p.angle);
+    sink.Word(std::uint32_t(p.mirrorY) | std::uint32_t(p.mirrorX) << 8 |
+              std::uint32_t(p.keyEnabled) << 16 | std::uint32_t(p.tintEnabled) << 24);
+    PutWord(sink, p.opacity);
+    sink.Word(p.filter);
+    PutColour(sink, p.keyColour);
+    PutColour(sink, p.tintColour);
+    sink.Word(std::uint32_t(p.brightnessEnabled) | std::uint32_t(p.contrastEnabled) << 8);
+    PutColour(sink, p.brightness);
+    PutColour(sink, p.contrast);
+    PutRect(sink, viewport);
+    PutRect(sink, clip);
+    sink.Word(std::uint32_t(UseWideRoutines) | std::uint32_t(UseAvx2Routines) << 1 |
+              std::uint32_t(UseAvx512Routines) << 2);
+}
+
+// A lone draw whose set-up inputs are those of the remembered set-up: the
+// set-up's side effects on the record, the target's binding and the
+// sampler state as it left them, then the steps that follow the draw's
+// own rectangle and position, in the set-up's order.
+bool DrawWithRememberedSetUp(DrawCall& call, C_Surface& source, const C_Rect* sourceRect,
+                             const C_Vector2D& position)
+{
+    RememberedSetUp& m = LastSetUp;
+    DrawParams& p = *call.params;
+    TakeSourceKey(source, p);
+    if (m.alphaOnly)
+        p.tintEnabled = 1;
+    call.source = m.source;
+    if (!ResolveSourceArea(sourceRect, call.source, call.area))
+        return true;
+    ResolvePosition(position, m.viewportBounds, call.px, call.py);
+    RasterState.bounds = m.bounds;
+    if (MissesBounds(call, m.bounds))
+        return true;
+    call.mirrorX = m.mirrorX;
+    call.mirrorY = m.mirrorY;
+    call.needs = m.needs;
+    SamplerState& s = RasterState.sampler;
+    if (m.writes != SharedSamplerWrites) {
+        CopySamplerState(s, m.sampler);
+        m.writes = ++SharedSamplerWrites;
+    }
+    SamplerWork.colourMask = m.colourMask;
+    PreparePiece(call, s);
+    if (DrawRecorder* recorder = ActiveDrawRecorder)
+        Record(*recorder, call);
+    if (call.needs.path == DrawPath::Direct) {
+        DrawDirect(call);
+        return true;
+    }
+    return DrawScaled(call);
+}
+
+// Keeps the pending words with what the set-up left.
+void RememberSetUp(const DrawCall& call, bool alphaOnly, const RasterBounds& viewportBounds)
+{
+    RememberedSetUp& m = LastSetUp;
+    m.valid = false;
+    if (call.needs.path == DrawPath::Rotated || call.needs.adjust)
+        return;
+    std::memcpy(m.words, PendingWords, std::size_t(PendingSize) * sizeof(std::uint32_t));
+    m.size = PendingSize;
+    m.alphaOnly = alphaOnly;
+    m.source = call.source;
+    m.viewportBounds = viewportBounds;
+    m.bounds = RasterState.bounds;
+    m.needs = call.needs;
+    m.mirrorX = call.mirrorX;
+    m.mirrorY = call.mirrorY;
+    std::memcpy(&m.sampler, &RasterState.sampler, sizeof m.sampler);
+    m.writes = SharedSamplerWrites;
+    m.colourMask = SamplerWork.colourMask;
+    m.valid = true;
+}
+
 // Everything after the lock: the setup steps, then one geometric path.
 // Its one caller takes it in whole, which spares every glyph a call with
-// seven arguments.
+// seven arguments. A draw of two surfaces is first matched against the
+// remembered set-up.
 [[gnu::always_inline]] inline bool DrawTransformedLocked(C_Surface* source, C_Surface* target,
                                                          const C_Rect* sourceRect,
                                                          const C_Rect* viewport, const C_Rect* clip,
@@ -858,9 +1079,27 @@ void TakeSourceKey(const C_Surface& source, DrawParams& p)
     DrawCall call;
     call.params = params != nullptr ? params : &DefaultDrawParams();
     DrawParams& p = *call.params;
+    C_Channel* sourceColour = nullptr;
+    C_Channel* sourceAlpha = nullptr;
+    const TargetImages targetImages = FindTargetImages(target);
+    // Only a target of a known format is bound before the source is found.
+    const bool keyed = source != nullptr && targetImages.colour != nullptr &&
+        FindPixelFormatInfo(targetImages.colour->format) != nullptr;
+    if (source != nullptr)
+        source->FindColourAndAlpha(&sourceColour, &sourceAlpha);
+    if (keyed) {
+        if (!BindRasterImages(targetImages.colour, targetImages.alpha))
+            return false;
+        KeyWriter writer(PendingWords);
+        PutSetUpInputs(writer, source, sourceColour, sourceAlpha, p, viewport, clip);
+        PendingSize = writer.Size();
+        if (LastSetUp.valid && PendingSize == LastSetUp.size &&
+            std::memcmp(PendingWords, LastSetUp.words,
+                        std::size_t(PendingSize) * sizeof(std::uint32_t)) == 0)
+            return DrawWithRememberedSetUp(call, *source, sourceRect, position);
+    }
     if (source != nullptr)
         TakeSourceKey(*source, p);
-    const TargetImages targetImages = FindTargetImages(target);
     C_Image* targetImage = targetImages.colour;
     if (targetImage == nullptr)
         return false;
@@ -871,10 +1110,12 @@ void TakeSourceKey(const C_Surface& source, DrawParams& p)
     const bool knownTarget = FindPixelFormatInfo(targetImage->format) != nullptr;
     if (!knownTarget)
         RasterState.target = RasterTarget();
-    else if (!BindRasterImages(targetImage, targetImages.alpha))
+    else if (!keyed && !BindRasterImages(targetImage, targetImages.alpha))
         return false;
-    if (!FindSource(source, p, call.source))
+    const std::uint8_t tintBefore = p.tintEnabled;
+    if (!FindSourceIn(sourceColour, sourceAlpha, p, call.source))
         return false;
+    const bool alphaOnly = p.tintEnabled != tintBefore;
     const RasterTarget& t = RasterState.target;
     if (call.source.width == 0 ||
         (knownTarget && (!IsDrawableFormat(t.format) || t.rowStep % 4 != 0)))
@@ -884,6 +1125,7 @@ void TakeSourceKey(const C_Surface& source, DrawParams& p)
     const int32_t width = knownTarget ? t.width : std::max(targetImage->width, 0);
     const int32_t height = knownTarget ? t.height : std::max(targetImage->height, 0);
     RasterBounds bounds = ViewportBounds(viewport, width, height);
+    const RasterBounds viewportBounds = bounds;
     ResolvePosition(position, bounds, call.px, call.py);
     ClampBounds(bounds, width, height, clip);
     RasterState.bounds = bounds;
@@ -898,6 +1140,8 @@ void TakeSourceKey(const C_Surface& source, DrawParams& p)
     PrepareSampler(call);
     ComputeWeight(p.opacity, RasterState.sampler);
     ChooseRoutine(call);
+    if (keyed)
+        RememberSetUp(call, alphaOnly, viewportBounds);
     if (DrawRecorder* recorder = ActiveDrawRecorder)
         Record(*recorder, call);
     switch (call.needs.path) {
@@ -1084,6 +1328,7 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
     SpinLockGuard guard(RasterLock);
     if (!BindRasterImages(colour, alpha))
         return;
+    ++SharedSamplerWrites;
     SamplerState& s = RasterState.sampler;
     int current = -1;
     for (int i = 0; i < count; ++i) {

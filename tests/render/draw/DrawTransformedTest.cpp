@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
 #include "render/draw/DrawTestSupport.h"
 #include "render/draw/DrawTransformed.h"
+#include "render/draw/WideSamplers.h"
 
 namespace {
 
@@ -641,6 +645,93 @@ TEST(DrawTransformedPieces, MatchesTheSameDrawsOneByOne)
         if (c.opacity > 0 && !c.unknownTarget) {
             EXPECT_NE(batched.At(6, 5), 0x80000000u | 30u << 16 | 5u);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A draw repeats the last one's set-up when everything that set-up read is
+// the same; whatever changed in between, directly in a field or through an
+// operation, the second draw gives the pixels of a draw made afresh.
+TEST(DrawTransformedRepeat, ADrawAfterAChangeGivesThePixelsOfAFreshDraw)
+{
+    struct Change {
+        const char* name;
+        std::function<void(TestSource&, TestTarget&, DrawParams&, C_Rect&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](TestSource&, TestTarget&, DrawParams&, C_Rect&) {}},
+        {"opacity", [](TestSource&, TestTarget&, DrawParams& p, C_Rect&) { p.opacity = 0.4f; }},
+        {"tint switched on",
+         [](TestSource&, TestTarget&, DrawParams& p, C_Rect&) {
+             p.tintEnabled = 1;
+             p.tintColour = C_Color(0.2f, 0.9f, 0.5f, 1);
+         }},
+        {"a key colour on the source",
+         [](TestSource& s, TestTarget&, DrawParams&, C_Rect&) {
+             s.surface.colour = new C_Color(0, 0, 0, 1);
+         }},
+        {"the alpha copy's pixels written in place",
+         [](TestSource& s, TestTarget&, DrawParams&, C_Rect&) {
+             for (int x = 0; x < s.alpha->width; ++x)
+                 SetPixel(*s.alpha, x, 0, 0x80);
+         }},
+        {"the alpha copy narrowed in its fields",
+         [](TestSource& s, TestTarget&, DrawParams&, C_Rect&) { s.alpha->width = 2; }},
+        {"the colour copy's format changed",
+         [](TestSource& s, TestTarget&, DrawParams&, C_Rect&) {
+             s.colour->format = PixelFormats::Rgba8888;
+         }},
+        {"the target made bottom-up",
+         [](TestSource&, TestTarget& t, DrawParams&, C_Rect&) { t.Colour().bottomUp = 1; }},
+        {"a viewport", [](TestSource&, TestTarget&, DrawParams&, C_Rect& v) {
+             v = AbsoluteRect(3, 2, 20, 9);
+         }},
+        {"the wide routines switched off",
+         [](TestSource&, TestTarget&, DrawParams&, C_Rect&) { UseWideRoutines = false; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // The same draw twice with the change between them, against the
+        // changed draw after an unrelated one.
+        TestTarget repeated(24, 12), fresh(24, 12);
+        std::vector<std::unique_ptr<TestSource>> sources;
+        for (TestTarget* target : {&repeated, &fresh}) {
+            auto source = std::make_unique<TestSource>(5, 4, true, true);
+            std::uint32_t seed = 99;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    SetPixel(*source->colour, x, y, seed | 0xFF000000u);
+                    SetPixel(*source->alpha, x, y, (seed >> 24) < 40 ? 0 : seed >> 24);
+                }
+            target->Fill(0xFF203040u);
+            DrawParams params = Params();
+            C_Rect viewport = AbsoluteRect(0, 0, 24, 12);
+            const C_Rect piece = AbsoluteRect(0, 0, 5, 4);
+            auto draw = [&](float x) {
+                return DrawTransformed(&source->surface, target->surface, &piece, &viewport,
+                                       nullptr, C_Vector2D(x, 1.5f, 0), &params);
+            };
+            if (target == &repeated) {
+                EXPECT_TRUE(draw(1));
+                change.apply(*source, *target, params, viewport);
+            } else {
+                // Changed first, then drawn after another draw's set-up.
+                change.apply(*source, *target, params, viewport);
+                TestSource other(3, 3);
+                DrawParams otherParams = Params();
+                DrawTransformed(&other.surface, target->surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), &otherParams);
+            }
+            EXPECT_TRUE(draw(9));
+            UseWideRoutines = true;
+            sources.push_back(std::move(source));
+        }
+        // The second draw lands right of column 8, where only it draws.
+        ExpectPixels(repeated, [&](int x, int y) { return x < 8 ? repeated.At(x, y) : fresh.At(x, y); });
     }
 }
 
