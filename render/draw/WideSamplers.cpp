@@ -121,14 +121,65 @@ template <bool Mirror> void BlendDirectWeighted(RasterWorkingSet& state)
         target[i] = BlendPixelBytes(SourceAt<Mirror>(source, i), target[i], b, mask);
 }
 
+// Four pixels blended by the weights b = (alpha x W) >> 8 of their four
+// alpha bytes (W <= 256): the target pixel at 0, the source pixel whole
+// from 255, else the blend of the colour bytes.
+inline __m128i BlendAlphaLanes4(__m128i src, __m128i dst, uint32_t four, __m128i weights,
+                                __m128i colourMask)
+{
+    const __m128i zero = _mm_setzero_si128(), almostFull = _mm_set1_epi32(254);
+    __m128i b = _mm_srli_epi16(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), weights), 8);
+    __m128i pairs = _mm_unpacklo_epi16(b, b);
+    __m128i blended = _mm_and_si128(
+        BlendBytes(src, dst, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)),
+        colourMask);
+    __m128i perPixel = _mm_unpacklo_epi16(b, zero);
+    __m128i whole = _mm_cmpgt_epi32(perPixel, almostFull);
+    __m128i none = _mm_cmpeq_epi32(perPixel, zero);
+    __m128i out = _mm_or_si128(_mm_and_si128(none, dst), _mm_andnot_si128(none, blended));
+    return _mm_or_si128(_mm_and_si128(whole, src), _mm_andnot_si128(whole, out));
+}
+
+// The first n (1 to 3) pixels from p into the low lanes, the others 0; and
+// the first n lanes back. Nothing past the n pixels is read or written.
+inline __m128i LoadPixels(const uint32_t* p, int32_t n)
+{
+    if (n == 1)
+        return _mm_cvtsi32_si128(int(p[0]));
+    const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return n == 2 ? two : _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(int(p[2])));
+}
+inline void StorePixels(uint32_t* p, __m128i v, int32_t n)
+{
+    if (n == 1) {
+        p[0] = uint32_t(_mm_cvtsi128_si32(v));
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (n == 3)
+        p[2] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+}
+
+// The first n (1 to 8) alpha bytes, the others 0.
+inline std::uint64_t LoadAlphas(const std::uint8_t* alpha, int32_t n)
+{
+    std::uint64_t bytes = 0;
+    for (int32_t k = 0; k < n; ++k)
+        bytes |= std::uint64_t(alpha[k]) << (8 * k);
+    return bytes;
+}
+
 // Blend family, direct path, weight b = (alpha x W) >> 8 per pixel with
 // W <= 256: nothing at 0, the source pixel whole from 255, else the blend.
+// A row's last one to three pixels (read forwards) take a step of their
+// own that loads and stores only them.
 template <bool Mirror>
 inline void BlendAlphaRow(uint32_t* target, const uint32_t* source, const std::uint8_t* alpha,
                           int32_t count, int32_t weight, uint32_t mask)
 {
-    const __m128i zero = _mm_setzero_si128(), colourMask = _mm_set1_epi32(int(mask));
-    const __m128i weights = _mm_set1_epi16(short(weight)), almostFull = _mm_set1_epi32(254);
+    const __m128i colourMask = _mm_set1_epi32(int(mask));
+    const __m128i weights = _mm_set1_epi16(short(weight));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         uint32_t four;
@@ -137,19 +188,18 @@ inline void BlendAlphaRow(uint32_t* target, const uint32_t* source, const std::u
             four = __builtin_bswap32(four);
         if (four == 0)
             continue;
-        __m128i b = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero), weights), 8);
-        __m128i pairs = _mm_unpacklo_epi16(b, b);
-        __m128i src = LoadSource<Mirror>(source, i), dst = Load(target + i);
-        __m128i blended = _mm_and_si128(BlendBytes(src, dst, _mm_unpacklo_epi32(pairs, pairs),
-                                                   _mm_unpackhi_epi32(pairs, pairs)),
-                                        colourMask);
-        __m128i perPixel = _mm_unpacklo_epi16(b, zero);
-        __m128i whole = _mm_cmpgt_epi32(perPixel, almostFull);
-        __m128i none = _mm_cmpeq_epi32(perPixel, zero);
-        __m128i out = _mm_or_si128(_mm_and_si128(none, dst), _mm_andnot_si128(none, blended));
-        out = _mm_or_si128(_mm_and_si128(whole, src), _mm_andnot_si128(whole, out));
-        Store(target + i, out);
+        Store(target + i, BlendAlphaLanes4(LoadSource<Mirror>(source, i), Load(target + i), four,
+                                           weights, colourMask));
+    }
+    if (!Mirror && i < count) {
+        const int32_t n = count - i;
+        const uint32_t four = uint32_t(LoadAlphas(alpha + i, n));
+        if (four != 0)
+            StorePixels(target + i,
+                        BlendAlphaLanes4(LoadPixels(source + i, n), LoadPixels(target + i, n),
+                                         four, weights, colourMask),
+                        n);
+        return;
     }
     for (; i < count; ++i) {
         uint32_t b = uint32_t((Mirror ? alpha[-i] : alpha[i]) * weight) >> 8;
@@ -456,21 +506,78 @@ template <bool Mirror> VELMORA_AVX2 void BlendDirectHalf8(RasterWorkingSet& stat
 // bytes out also clear the byte outside the colour. At weights 0 and 255
 // the pixel is taken whole instead (their products are not used, so the
 // factor 256 that overflows at 0 does not matter).
-template <bool Mirror>
-VELMORA_AVX2 inline void BlendAlphaRow8(uint32_t* target, const uint32_t* source,
-                                        const std::uint8_t* alpha, int32_t count, int32_t weight,
-                                        uint32_t mask)
+// The call's constants of BlendAlphaRow8.
+struct AlphaConstants8 {
+    __m128i weights;
+    __m256i spread, lowColour, highColour;
+    VELMORA_AVX2 AlphaConstants8(int32_t weight, uint32_t mask)
+        : weights(_mm_set1_epi16(short(weight)))
+        // Pixel k of each 128-bit lane takes its weight, byte 4 x lane + k,
+        // in both of its 16-bit lanes.
+        , spread(_mm256_set_epi8(-128, 7, -128, 7, -128, 6, -128, 6, -128, 5, -128, 5, -128, 4,
+                                 -128, 4, -128, 3, -128, 3, -128, 2, -128, 2, -128, 1, -128, 1,
+                                 -128, 0, -128, 0))
+        , lowColour(_mm256_set1_epi32(int(mask & 0x00FF00FFu)))
+        , highColour(_mm256_set1_epi32(int(mask & 0xFF00FF00u)))
+    {
+    }
+};
+
+// Eight pixels blended by the weights of their eight alpha bytes, the
+// opacity applied; lanes of weight 255 take the source pixel, lanes of
+// weight 0 the target pixel.
+VELMORA_AVX2 inline __attribute__((always_inline)) __m256i
+BlendAlphaLanes8(const AlphaConstants8& k, std::uint64_t eight, __m256i src, __m256i dst,
+                 int32_t weight)
 {
-    const __m128i weights = _mm_set1_epi16(short(weight));
-    // Pixel k of each 128-bit lane takes its weight, byte 4 x lane + k, in
-    // both of its 16-bit lanes.
-    const __m256i spread =
-        _mm256_set_epi8(-128, 7, -128, 7, -128, 6, -128, 6, -128, 5, -128, 5, -128, 4, -128, 4,
-                        -128, 3, -128, 3, -128, 2, -128, 2, -128, 1, -128, 1, -128, 0, -128, 0);
-    const __m256i lowColour = _mm256_set1_epi32(int(mask & 0x00FF00FFu));
-    const __m256i highColour = _mm256_set1_epi32(int(mask & 0xFF00FF00u));
-    const __m256i full = _mm256_set1_epi16(256), opaque = _mm256_set1_epi16(255);
-    const __m256i zero = _mm256_setzero_si256();
+    __m128i b = _mm_cvtsi64_si128(std::int64_t(eight));
+    if (weight != 256)
+        b = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(b), k.weights), 8),
+                             b);
+    const __m256i w = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(b), k.spread);
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    const __m256i low = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dst, k.lowColour), keep),
+                         _mm256_mullo_epi16(_mm256_and_si256(src, k.lowColour), w)),
+        8);
+    const __m256i high =
+        _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), keep),
+                                          _mm256_mullo_epi16(_mm256_srli_epi16(src, 8), w)),
+                         k.highColour);
+    __m256i out = _mm256_or_si256(low, high);
+    out = _mm256_blendv_epi8(out, src, _mm256_cmpeq_epi16(w, _mm256_set1_epi16(255)));
+    return _mm256_blendv_epi8(out, dst, _mm256_cmpeq_epi16(w, _mm256_setzero_si256()));
+}
+
+// The first n (1 to 7) pixels from p into the low lanes, the others 0; and
+// the first n lanes back. Nothing past the n pixels is read or written
+// (with plain loads and stores: masked ones are slow to store on some
+// processors).
+VELMORA_AVX2 inline __m256i LoadPixels8(const uint32_t* p, int32_t n)
+{
+    if (n < 4)
+        return _mm256_zextsi128_si256(LoadPixels(p, n));
+    const __m128i low = Load(p);
+    return n == 4 ? _mm256_zextsi128_si256(low)
+                  : _mm256_inserti128_si256(_mm256_castsi128_si256(low), LoadPixels(p + 4, n - 4), 1);
+}
+VELMORA_AVX2 inline void StorePixels8(uint32_t* p, __m256i v, int32_t n)
+{
+    const __m128i low = _mm256_castsi256_si128(v);
+    if (n < 4) {
+        StorePixels(p, low, n);
+        return;
+    }
+    Store(p, low);
+    if (n > 4)
+        StorePixels(p + 4, _mm256_extracti128_si256(v, 1), n - 4);
+}
+
+template <bool Mirror>
+VELMORA_AVX2 inline __attribute__((always_inline)) void
+BlendAlphaRow8(const AlphaConstants8& k, uint32_t* target, const uint32_t* source,
+               const std::uint8_t* alpha, int32_t count, int32_t weight, uint32_t mask)
+{
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t eight;
@@ -485,25 +592,19 @@ VELMORA_AVX2 inline void BlendAlphaRow8(uint32_t* target, const uint32_t* source
             Store8(target + i, src);
             continue;
         }
-        __m128i b = _mm_cvtsi64_si128(std::int64_t(eight));
-        if (weight != 256)
-            b = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(b), weights), 8),
-                                 b);
-        const __m256i dst = Load8(target + i);
-        const __m256i w = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(b), spread);
-        const __m256i keep = _mm256_sub_epi16(full, w);
-        const __m256i low = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dst, lowColour), keep),
-                             _mm256_mullo_epi16(_mm256_and_si256(src, lowColour), w)),
-            8);
-        const __m256i high =
-            _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dst, 8), keep),
-                                              _mm256_mullo_epi16(_mm256_srli_epi16(src, 8), w)),
-                             highColour);
-        __m256i out = _mm256_or_si256(low, high);
-        out = _mm256_blendv_epi8(out, src, _mm256_cmpeq_epi16(w, opaque));
-        out = _mm256_blendv_epi8(out, dst, _mm256_cmpeq_epi16(w, zero));
-        Store8(target + i, out);
+        Store8(target + i, BlendAlphaLanes8(k, eight, src, Load8(target + i), weight));
+    }
+    // The last one to seven pixels read forwards: one step that loads and
+    // stores only them (the lanes past them weigh 0).
+    if (!Mirror && i < count) {
+        const int32_t n = count - i;
+        const std::uint64_t eight = LoadAlphas(alpha + i, n);
+        if (eight == 0)
+            return;
+        const __m256i src = LoadPixels8(source + i, n);
+        const __m256i dst = LoadPixels8(target + i, n);
+        StorePixels8(target + i, BlendAlphaLanes8(k, eight, src, dst, weight), n);
+        return;
     }
     for (; i < count; ++i) {
         uint32_t b = uint32_t((Mirror ? alpha[-i] : alpha[i]) * weight) >> 8;
@@ -518,7 +619,8 @@ VELMORA_AVX2 inline void BlendAlphaRow8(uint32_t* target, const uint32_t* source
 template <bool Mirror> VELMORA_AVX2 void BlendDirectAlpha8(RasterWorkingSet& state)
 {
     const SamplerState& s = state.sampler;
-    BlendAlphaRow8<Mirror>(s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight,
+    const AlphaConstants8 k(s.weight, SamplerWork.colourMask);
+    BlendAlphaRow8<Mirror>(k, s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight,
                            SamplerWork.colourMask);
 }
 
@@ -767,6 +869,162 @@ VELMORA_AVX512 void BlendDirectAlphaRows16(RasterWorkingSet& state, int32_t rows
     s.directSourceAlpha = alpha;
 }
 
+// Rows of two pixels, four rows a step (AVX2) or two (SSE2): the rows'
+// pixels and alphas are packed into one vector, blended together and put
+// back row by row, as the AVX-512 form does with eight. Only for draws
+// whose source and target do not overlap.
+VELMORA_AVX2 int32_t BlendAlphaPairs8(const AlphaConstants8& k, uint32_t* target,
+                                      const uint32_t* source, const std::uint8_t* alpha,
+                                      int32_t rows, std::ptrdiff_t targetStep,
+                                      std::ptrdiff_t sourceStep, std::ptrdiff_t sourceAlphaStep,
+                                      int32_t weight)
+{
+    int32_t done = 0;
+    for (; done + 4 <= rows; done += 4) {
+        std::uint64_t sourcePairs[4], targetPairs[4];
+        std::uint16_t alphaPairs[4];
+        for (int r = 0; r < 4; ++r) {
+            std::memcpy(&sourcePairs[r], source + r * sourceStep, 8);
+            std::memcpy(&alphaPairs[r], alpha + r * sourceAlphaStep, 2);
+        }
+        std::uint64_t eight;
+        std::memcpy(&eight, alphaPairs, 8);
+        if (eight != 0) {
+            const __m256i src = Load8(sourcePairs);
+            if (weight == 256 && eight == ~std::uint64_t(0)) {
+                Store8(targetPairs, src);
+            } else {
+                for (int r = 0; r < 4; ++r)
+                    std::memcpy(&targetPairs[r], target + r * targetStep, 8);
+                Store8(targetPairs, BlendAlphaLanes8(k, eight, src, Load8(targetPairs), weight));
+            }
+            for (int r = 0; r < 4; ++r)
+                std::memcpy(target + r * targetStep, &targetPairs[r], 8);
+        }
+        target += 4 * targetStep;
+        source += 4 * sourceStep;
+        alpha += 4 * sourceAlphaStep;
+    }
+    return done;
+}
+
+int32_t BlendAlphaPairs4(uint32_t* target, const uint32_t* source, const std::uint8_t* alpha,
+                         int32_t rows, std::ptrdiff_t targetStep, std::ptrdiff_t sourceStep,
+                         std::ptrdiff_t sourceAlphaStep, int32_t weight, uint32_t mask)
+{
+    const __m128i colourMask = _mm_set1_epi32(int(mask));
+    const __m128i weights = _mm_set1_epi16(short(weight));
+    int32_t done = 0;
+    for (; done + 2 <= rows; done += 2) {
+        std::uint16_t alphaPairs[2];
+        std::memcpy(&alphaPairs[0], alpha, 2);
+        std::memcpy(&alphaPairs[1], alpha + sourceAlphaStep, 2);
+        uint32_t four;
+        std::memcpy(&four, alphaPairs, 4);
+        if (four != 0) {
+            const __m128i src =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source +
+                                                                                    sourceStep)));
+            const __m128i dst =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(target)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target +
+                                                                                    targetStep)));
+            const __m128i out = BlendAlphaLanes4(src, dst, four, weights, colourMask);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(target), out);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(target + targetStep),
+                             _mm_unpackhi_epi64(out, out));
+        }
+        target += 2 * targetStep;
+        source += 2 * sourceStep;
+        alpha += 2 * sourceAlphaStep;
+    }
+    return done;
+}
+
+// True when a direct draw's rows of two pixels can be packed: read
+// forwards, and the target rows meet neither the source rows nor their
+// alphas (every packed row is read before any is written).
+inline bool PairsApart(const uint32_t* target, const uint32_t* source, const std::uint8_t* alpha,
+                       int32_t rows, std::ptrdiff_t targetStep, std::ptrdiff_t sourceStep,
+                       std::ptrdiff_t sourceAlphaStep)
+{
+    std::ptrdiff_t targetBytes = 0, sourceBytes = 0, alphaBytes = 0;
+    const std::uint8_t* targetSpan = RowsSpan(target, rows, targetStep * 4, 2 * 4, targetBytes);
+    const std::uint8_t* sourceSpan = RowsSpan(source, rows, sourceStep * 4, 2 * 4, sourceBytes);
+    const std::uint8_t* alphaSpan = RowsSpan(alpha, rows, sourceAlphaStep, 2, alphaBytes);
+    return !Overlap(targetSpan, targetBytes, sourceSpan, sourceBytes) &&
+        !Overlap(targetSpan, targetBytes, alphaSpan, alphaBytes);
+}
+
+// Every row of a direct draw in one call, the constants set up once, as
+// BlendDirectAlphaRows16 does; rows of two pixels go four (AVX2) or two
+// (SSE2) a step.
+template <bool Mirror>
+VELMORA_AVX2 void BlendDirectAlphaRows8(RasterWorkingSet& state, int32_t rows,
+                                        std::ptrdiff_t targetStep, std::ptrdiff_t coverageStep,
+                                        std::ptrdiff_t sourceStep, std::ptrdiff_t sourceAlphaStep)
+{
+    SamplerState& s = state.sampler;
+    const uint32_t mask = SamplerWork.colourMask;
+    const AlphaConstants8 k(s.weight, mask);
+    const int32_t count = s.count, weight = s.weight;
+    uint32_t* target = s.targetRow;
+    const uint32_t* source = s.directSource;
+    const std::uint8_t* alpha = s.directSourceAlpha;
+    int32_t j = 0;
+    if (!Mirror && count == 2 && rows >= 4 &&
+        PairsApart(target, source, alpha, rows, targetStep, sourceStep, sourceAlphaStep)) {
+        j = BlendAlphaPairs8(k, target, source, alpha, rows, targetStep, sourceStep,
+                             sourceAlphaStep, weight);
+        target += j * targetStep;
+        source += j * sourceStep;
+        alpha += j * sourceAlphaStep;
+    }
+    for (; j < rows; ++j) {
+        BlendAlphaRow8<Mirror>(k, target, source, alpha, count, weight, mask);
+        target += targetStep;
+        source += sourceStep;
+        alpha += sourceAlphaStep;
+    }
+    s.targetRow = target;
+    s.targetAlphaRow += coverageStep * rows;
+    s.directSource = source;
+    s.directSourceAlpha = alpha;
+}
+
+template <bool Mirror>
+void BlendDirectAlphaRows4(RasterWorkingSet& state, int32_t rows, std::ptrdiff_t targetStep,
+                           std::ptrdiff_t coverageStep, std::ptrdiff_t sourceStep,
+                           std::ptrdiff_t sourceAlphaStep)
+{
+    SamplerState& s = state.sampler;
+    const uint32_t mask = SamplerWork.colourMask;
+    const int32_t count = s.count, weight = s.weight;
+    uint32_t* target = s.targetRow;
+    const uint32_t* source = s.directSource;
+    const std::uint8_t* alpha = s.directSourceAlpha;
+    int32_t j = 0;
+    if (!Mirror && count == 2 && rows >= 2 &&
+        PairsApart(target, source, alpha, rows, targetStep, sourceStep, sourceAlphaStep)) {
+        j = BlendAlphaPairs4(target, source, alpha, rows, targetStep, sourceStep, sourceAlphaStep,
+                             weight, mask);
+        target += j * targetStep;
+        source += j * sourceStep;
+        alpha += j * sourceAlphaStep;
+    }
+    for (; j < rows; ++j) {
+        BlendAlphaRow<Mirror>(target, source, alpha, count, weight, mask);
+        target += targetStep;
+        source += sourceStep;
+        alpha += sourceAlphaStep;
+    }
+    s.targetRow = target;
+    s.targetAlphaRow += coverageStep * rows;
+    s.directSource = source;
+    s.directSourceAlpha = alpha;
+}
+
 // The scaled path's source alpha blend: the pixels and alphas of the row's
 // source row at the span's columns are gathered into one contiguous row,
 // which the direct path's blend then reads. Enlarged draws read each source
@@ -929,7 +1187,8 @@ VELMORA_AVX2 void BlendScaledAlpha8(RasterWorkingSet& state)
         ScaledAlphaRow(state);
         return;
     }
-    BlendAlphaRow8<false>(s.targetRow, SamplerWork.gatheredPixels, SamplerWork.gatheredAlpha,
+    const AlphaConstants8 k(s.weight, SamplerWork.colourMask);
+    BlendAlphaRow8<false>(k, s.targetRow, SamplerWork.gatheredPixels, SamplerWork.gatheredAlpha,
                           s.count, s.weight, SamplerWork.colourMask);
 }
 
@@ -1123,6 +1382,14 @@ DirectRowsRoutine WideDirectRows(RowRoutine routine)
         return BlendDirectAlphaRows16<false>;
     if (routine == BlendDirectAlpha16<true>)
         return BlendDirectAlphaRows16<true>;
+    if (routine == BlendDirectAlpha8<false>)
+        return BlendDirectAlphaRows8<false>;
+    if (routine == BlendDirectAlpha8<true>)
+        return BlendDirectAlphaRows8<true>;
+    if (routine == BlendDirectAlpha<false>)
+        return BlendDirectAlphaRows4<false>;
+    if (routine == BlendDirectAlpha<true>)
+        return BlendDirectAlphaRows4<true>;
     return WideMaskDirectRows(routine);
 }
 

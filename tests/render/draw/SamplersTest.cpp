@@ -503,3 +503,75 @@ TEST(Samplers, ScaledAlphaDrawOntoItselfMatchesTheScalarRoutine)
 }
 
 } // namespace
+
+namespace {
+
+// The blend family's direct rows with a source alpha, narrow and wide:
+// every width from 1 to 20 (the last pixels of a row take a step of their
+// own) and rows of two pixels packed several rows a step, through the
+// AVX-512, AVX2 and SSE2 forms where the processor has them, each against
+// the scalar routine, pixel for pixel, mirrored or not, opaque or not.
+TEST(Samplers, NarrowAlphaRowsMatchTheScalarOnesOnEveryPath)
+{
+    const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
+    struct Path {
+        const char* name;
+        bool wide, avx2, avx512;
+    };
+    const Path paths[] = {{"AVX-512", true, true, true},
+                          {"AVX2", true, true, false},
+                          {"SSE2", true, false, false}};
+    std::uint32_t seed = 31337;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int width = 1; width <= 20; ++width)
+        for (int height : {1, 3, 9, 13})
+            for (float opacity : {1.0f, 0.6f})
+                for (std::uint8_t mirror : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << "width " << width << " height " << height
+                                                    << " opacity " << opacity << " mirror "
+                                                    << int(mirror));
+                    TestSource source(width, height, true, true);
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x) {
+                            SetPixel(*source.colour, x, y, next());
+                            const std::uint32_t a = next() >> 24;
+                            SetPixel(*source.alpha, x, y,
+                                     y % 4 == 1 ? 255 : y % 4 == 2 ? 0 : a < 60 ? 0 : a > 200 ? 255 : a);
+                        }
+                    TestTarget scalar(30, 20);
+                    std::uint32_t fill = next();
+                    auto paint = [&](TestTarget& t) {
+                        std::uint32_t v = fill;
+                        for (int y = 0; y < 20; ++y)
+                            for (int x = 0; x < 30; ++x) {
+                                v = v * 1103515245u + 12345u;
+                                SetPixel(t.Colour(), x, y, v);
+                            }
+                    };
+                    paint(scalar);
+                    DrawParams params = Params();
+                    params.opacity = opacity;
+                    params.mirrorX = mirror;
+                    UseWideRoutines = false;
+                    EXPECT_TRUE(Draw(source, scalar, params, 3, 2));
+                    UseWideRoutines = true;
+                    for (const Path& path : paths) {
+                        if ((path.avx2 && !hasAvx2) || (path.avx512 && !hasAvx512))
+                            continue;
+                        SCOPED_TRACE(path.name);
+                        UseAvx2Routines = path.avx2;
+                        UseAvx512Routines = path.avx512;
+                        TestTarget target(30, 20);
+                        paint(target);
+                        DrawParams p = Params();
+                        p.opacity = opacity;
+                        p.mirrorX = mirror;
+                        EXPECT_TRUE(Draw(source, target, p, 3, 2));
+                        ExpectPixels(target, [&](int x, int y) { return scalar.At(x, y); });
+                    }
+                    UseAvx2Routines = hasAvx2;
+                    UseAvx512Routines = hasAvx512;
+                }
+}
+
+} // namespace
