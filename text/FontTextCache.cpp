@@ -53,7 +53,7 @@ std::int64_t FontTextCache::WalkVariants(const C_Glyph& glyph, const C_FontType&
     return winner;
 }
 
-std::uint64_t GlyphDataChanges = 0;
+std::atomic<std::uint64_t> GlyphDataChanges{0};
 
 void GlyphTable::Reset(std::uint32_t variant, float scale, float lineHeight)
 {
@@ -94,7 +94,7 @@ FontTextCache::~FontTextCache() = default;
 FontTextCache::Shape FontTextCache::ShapeOf(const C_Font& font)
 {
     Shape shape;
-    shape.changes = GlyphDataChanges;
+    shape.changes = GlyphDataChanges.load(std::memory_order_relaxed);
     shape.glyphs = font.glyphs;
     if (font.glyphs != nullptr) {
         shape.glyphEntries = font.glyphs->entries;

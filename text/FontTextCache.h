@@ -15,6 +15,7 @@
 // the font's ForgetTextCache is called after fields were written directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class C_BitmapGlyph;
@@ -23,9 +24,12 @@ class C_FontType;
 class C_Glyph;
 
 // Counts the changes made to fonts, glyphs and bitmap glyphs through their
-// object operations; a font's kept text data is valid for one count.
-extern std::uint64_t GlyphDataChanges;
-inline void NoteGlyphDataChange() { ++GlyphDataChanges; }
+// object operations; a font's kept text data is valid for one count. One
+// count serves every thread (a glyph does not know its font, nor its font's
+// thread), so it is atomic; the order of other memory does not depend on
+// it, hence relaxed.
+extern std::atomic<std::uint64_t> GlyphDataChanges;
+inline void NoteGlyphDataChange() { GlyphDataChanges.fetch_add(1, std::memory_order_relaxed); }
 
 enum class GlyphKind : std::uint8_t {
     Unknown, // not looked up yet
