@@ -56,9 +56,14 @@ crop "$box" "$work/box-start.png"
 xdotool mousemove --window "$window" 600 62 click 1
 sleep 0.3
 xdotool type --window "$window" --delay 80 " é"
-sleep 0.5
-take_screenshot
-crop "$box" "$work/box-typed.png"
+# A loaded machine (or the sanitizer build) may take a while to draw what
+# was typed: look again until it shows, for up to ten seconds.
+for try in $(seq 20); do
+    sleep 0.5
+    take_screenshot
+    crop "$box" "$work/box-typed.png"
+    [ "$(differing "$work/box-start.png" "$work/box-typed.png")" -ge 20 ] 2>/dev/null && break
+done
 [ "$(differing "$work/box-start.png" "$work/box-typed.png")" -ge 20 ] 2>/dev/null ||
     fail "typing ' é' did not change the text box"
 
@@ -74,11 +79,6 @@ xdotool click 5
 sleep 0.2
 xdotool click 5
 sleep 0.5
-take_screenshot
-crop "$box" "$work/box-pasted.png"
-crop "$list" "$work/list-scrolled.png"
-[ -n "${VELMORA_E2E_SHOT:-}" ] && convert "$work/shot.xwd" "$VELMORA_E2E_SHOT"
-
 # The headless gallery with the same input: the caption typed whole, the
 # pointer where the wheel turned it.
 (cd "$data" && "$gallery" --headless --frames 80 --capture 79 --out "$work/headless" \
@@ -90,6 +90,18 @@ crop_frame "$frame" "$list" "$work/list-expected.png"
 (cd "$data" && "$gallery" --headless --frames 45 --capture 44 --out "$work/still" \
     --move 40=150,420) >/dev/null 2>&1
 crop_frame "$work/still/frame-44.png" "$list" "$work/list-unscrolled.png"
+
+# Look until the window shows what the headless gallery shows for the same
+# input, for up to ten seconds.
+for try in $(seq 20); do
+    take_screenshot
+    crop "$box" "$work/box-pasted.png"
+    crop "$list" "$work/list-scrolled.png"
+    [ "$(differing "$work/box-pasted.png" "$work/box-expected.png")" = 0 ] &&
+        [ "$(differing "$work/list-scrolled.png" "$work/list-expected.png")" = 0 ] && break
+    sleep 0.5
+done
+[ -n "${VELMORA_E2E_SHOT:-}" ] && convert "$work/shot.xwd" "$VELMORA_E2E_SHOT"
 
 changed=$(differing "$work/box-pasted.png" "$work/box-expected.png")
 [ "$changed" = 0 ] || fail "the text box does not read 'Type here éType': $changed pixels differ"
