@@ -4,7 +4,7 @@
 # docs/testing.md describes.
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev libcairo2-dev \
-            libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev \
+            libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev nlohmann-json3-dev \
             fonts-liberation2 fonts-dejavu-core \
             xvfb xdotool x11-utils x11-apps imagemagick time
 # Only `make fuzz` needs these: clang and the libFuzzer runtime of its version.

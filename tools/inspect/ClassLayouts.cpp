@@ -47,6 +47,13 @@ constexpr FieldSpec Counted(const char* name, const ClassLayout& layout)
     return Nested(name, FieldKind::CountedObjects, layout);
 }
 
+constexpr FieldSpec CountedReversed(const char* name, const ClassLayout& layout)
+{
+    FieldSpec field = Counted(name, layout);
+    field.loadsReversed = true;
+    return field;
+}
+
 constexpr FieldSpec Group(const char* name, FieldTable fields)
 {
     FieldSpec field = Scalar(name, FieldKind::Group);
@@ -124,7 +131,7 @@ constexpr FieldSpec BitmapGlyphFields[] = {Version(),
                                            Whole16("advance.y"),
                                            Whole16("origin.x"),
                                            Whole16("origin.y")};
-constexpr FieldSpec GlyphFields[] = {Version(), Counted("variants", BitmapGlyphLayout),
+constexpr FieldSpec GlyphFields[] = {Version(), CountedReversed("variants", BitmapGlyphLayout),
                                      I32("code")};
 constexpr FieldSpec FontFields[] = {Text("name"), Version(), Counted("glyphs", GlyphLayout),
                                     Counted("pages", SurfaceLayout)};

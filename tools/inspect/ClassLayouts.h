@@ -44,6 +44,10 @@ struct FieldSpec {
     FieldTable group{};
     CustomDecoder custom = nullptr;
     std::uint32_t count = 0;
+    // CountedObjects whose owner's loader holds the entries in the reverse
+    // of their stored order (a glyph's variants), so that saving what was
+    // loaded writes them reversed.
+    bool loadsReversed = false;
 };
 
 struct ClassLayout {

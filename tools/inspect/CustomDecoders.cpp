@@ -67,6 +67,7 @@ ListStep EndListAtDataEnd(ObjectDecoder& decoder, int depth, const std::string& 
     decoder.ShowNote(depth,
                      "the data ends at offset " + std::to_string(reader.Offset()) + " in the " +
                          what + ": the list ends there");
+    decoder.NoteReadOn();
     return ListStep::End;
 }
 
@@ -173,6 +174,7 @@ bool DecodeMarkedList(ObjectDecoder& decoder, int depth, const FieldSpec& field,
     if (!decoder.ReadField(start, "u8", listName + " start")) {
         decoder.Reader().TakeFailure();
         decoder.ShowField(depth, field.name, "none (the data has ended)");
+        decoder.NoteReadOn();
         return true;
     }
     if (start != ListStart) {
@@ -207,19 +209,6 @@ std::string DescribePixelFormat(PixelFormat format)
     if (!GetPixelFormatInfo(format, &info))
         return std::to_string(format) + " (unrecognised)";
     return std::to_string(format) + " (" + std::to_string(info.bitsPerPixel) + " bits per pixel)";
-}
-
-// Formats whose rows are stored; the others (single bits, 48- and 64-bit
-// unsigned) keep only their header.
-bool CarriesRowData(const PixelFormatInfo& info)
-{
-    switch (info.channelKind) {
-    case ChannelKinds::Unsigned: return info.bitsPerPixel <= 32;
-    case ChannelKinds::Float32:
-        return info.bitsPerPixel == 32 || info.bitsPerPixel == 96 || info.bitsPerPixel == 128;
-    case ChannelKinds::Float64: return info.bitsPerPixel == 64;
-    default: return false;
-    }
 }
 
 bool ReadImageHeader(ObjectDecoder& decoder, int depth, ImageHeader& header)
@@ -453,4 +442,15 @@ bool DecodeChannelList(ObjectDecoder& decoder, int depth, const FieldSpec& field
 bool DecodeDecalList(ObjectDecoder& decoder, int depth, const FieldSpec& field)
 {
     return DecodeMarkedList(decoder, depth, field, DecodeDecalEntry);
+}
+
+bool CarriesRowData(const PixelFormatInfo& info)
+{
+    switch (info.channelKind) {
+    case ChannelKinds::Unsigned: return info.bitsPerPixel <= 32;
+    case ChannelKinds::Float32:
+        return info.bitsPerPixel == 32 || info.bitsPerPixel == 96 || info.bitsPerPixel == 128;
+    case ChannelKinds::Float64: return info.bitsPerPixel == 64;
+    default: return false;
+    }
 }

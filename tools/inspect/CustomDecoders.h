@@ -5,6 +5,8 @@
 
 #include "tools/inspect/ClassLayouts.h"
 
+struct PixelFormatInfo;
+
 // C_Collection: u32 count, then that many objects created from their ids.
 bool DecodeCollectionEntries(ObjectDecoder& decoder, int depth, const FieldSpec& field);
 // C_Array: u64 length, then the bytes.
@@ -15,3 +17,7 @@ bool DecodeImagePayload(ObjectDecoder& decoder, int depth, const FieldSpec& fiel
 bool DecodeChannelList(ObjectDecoder& decoder, int depth, const FieldSpec& field);
 // C_Widget: the decal list, 0x7F, entries 0x81 slot decal, 0x80.
 bool DecodeDecalList(ObjectDecoder& decoder, int depth, const FieldSpec& field);
+
+// Whether the rows of an image of the format are stored; the others (single
+// bits, 48- and 64-bit unsigned) keep only their header.
+bool CarriesRowData(const PixelFormatInfo& info);

@@ -64,7 +64,8 @@ FileRead ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer, std::size_t* bytesRead)
+int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer, std::size_t* bytesRead,
+                 bool* readWhole)
 {
     PayloadReader reader(bytes);
     ObjectDecoder decoder(reader, printer);
@@ -72,6 +73,8 @@ int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer, std:
     printer.CloseLine();
     if (bytesRead != nullptr)
         *bytesRead = reader.Offset();
+    if (readWhole != nullptr)
+        *readWhole = loaded && decoder.ReadOns() == 0;
     if (loaded) {
         if (reader.BytesLeft() != 0)
             ShowTrailingBytes(reader, decoder, printer);
@@ -84,7 +87,7 @@ int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer, std:
     return InspectExit::Malformed;
 }
 
-int InspectFile(const char* path, std::FILE* out, std::FILE* errors)
+int ReadObjectFile(const char* path, std::vector<std::uint8_t>& bytes, std::FILE* errors)
 {
     std::FILE* file = nullptr;
     const FileOpening opening = OpenFileForReading(path, &file);
@@ -96,7 +99,6 @@ int InspectFile(const char* path, std::FILE* out, std::FILE* errors)
         std::fprintf(errors, "velmora_inspect: cannot open %s: %s\n", path, std::strerror(errno));
         return InspectExit::Usage;
     }
-    std::vector<std::uint8_t> bytes;
     FileRead read = ReadWholeFile(file, bytes);
     const int readError = errno;
     std::fclose(file);
@@ -114,6 +116,14 @@ int InspectFile(const char* path, std::FILE* out, std::FILE* errors)
         std::fprintf(errors, "velmora_inspect: cannot read %s: not enough memory for it\n", path);
         return InspectExit::Usage;
     }
+    return InspectExit::Success;
+}
+
+int InspectFile(const char* path, std::FILE* out, std::FILE* errors)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const int read = ReadObjectFile(path, bytes, errors); read != InspectExit::Success)
+        return read;
     // The tree of a large file is built up in strings as it is printed.
     try {
         TreePrinter printer(out);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 class TreePrinter;
 
@@ -24,9 +25,14 @@ inline constexpr int Malformed = 2; // the framework's load of the file fails
 // framework's load of it succeeds (bytes after it are noted, and left
 // unread as the loader leaves them), or Malformed after the error line.
 // `bytesRead`, when given, receives where the load stopped: the bytes it
-// read when it succeeded.
+// read when it succeeded; `readWhole` whether it loaded without reading on
+// past a part that failed or ended early.
 int InspectBytes(std::span<const std::uint8_t> bytes, TreePrinter& printer,
-                 std::size_t* bytesRead = nullptr);
+                 std::size_t* bytesRead = nullptr, bool* readWhole = nullptr);
+
+// Reads the whole of a regular file of at most 4 GiB; Usage, after saying
+// why on `errors`, when it cannot.
+int ReadObjectFile(const char* path, std::vector<std::uint8_t>& bytes, std::FILE* errors);
 
 // Reads the file and prints its tree to `out`; a file that cannot be read
 // is reported on `errors` with Usage.

@@ -142,6 +142,7 @@ bool ObjectDecoder::ReadOnAfterFailure(int depth, std::string_view label)
         note += "; " + std::string(CurrentClassName()) + " reads on at offset " +
             std::to_string(reader_.Offset());
     printer_.Line(depth, note);
+    NoteReadOn();
     return true;
 }
 
@@ -259,6 +260,7 @@ bool ObjectDecoder::DecodeFieldsReadingOn(int depth, FieldTable fields)
             printer_.Line(depth,
                           "the data ends at offset " + std::to_string(reader_.Offset()) + ": " +
                               unread);
+            NoteReadOn();
             return true;
         }
         bool stopped = false;
@@ -435,6 +437,7 @@ bool ObjectDecoder::DecodeCounted(int depth, const FieldSpec& field)
                      EntryRange(i, count) + ": the data has ended, so " +
                          (i + 1 < count ? "each stays a new " : "it stays a new ") +
                          field.layout->className + " that read nothing");
+            NoteReadOn();
             return true;
         }
         if (!DecodeTyped(depth + 1, label, *field.layout) && !ReadOnAfterFailure(depth + 1, label))

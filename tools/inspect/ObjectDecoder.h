@@ -77,6 +77,12 @@ public:
     bool CountCollectionSlots(std::uint64_t slots);
     std::uint64_t CollectionSlots() const { return collectionSlots_; }
 
+    // Counts the places where a loader read on past a part that failed or
+    // found the data ended (fields left at their defaults, a list ended
+    // without its closing marker): a file without any reads whole.
+    void NoteReadOn() { ++readOns_; }
+    int ReadOns() const { return readOns_; }
+
     PayloadReader& Reader() { return reader_; }
     const VersionStop& LastVersionStop() const { return lastStop_; }
 
@@ -117,4 +123,5 @@ private:
     bool bareLine_ = false;
     VersionStop lastStop_;
     ImageSize lastImage_;
+    int readOns_ = 0;
 };

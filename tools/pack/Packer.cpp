@@ -1,0 +1,205 @@
+#include "tools/pack/Packer.h"
+
+#include <bit>
+#include <set>
+
+#include "core/Collection.h"
+#include "core/Object.h"
+#include "core/Stream.h"
+#include "tools/inspect/Inspector.h"
+#include "tools/inspect/JsonWriter.h"
+#include "tools/inspect/TreePrinter.h"
+
+namespace {
+
+std::string Escape(const std::string& key)
+{
+    std::string escaped;
+    for (char c : key) {
+        if (c == '~')
+            escaped += "~0";
+        else if (c == '/')
+            escaped += "~1";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+bool SameFloat(const Json& a, const Json& b)
+{
+    const std::optional<float> x = FloatFromJson(a);
+    const std::optional<float> y = FloatFromJson(b);
+    return x && y && std::bit_cast<std::uint32_t>(*x) == std::bit_cast<std::uint32_t>(*y);
+}
+
+// Collections own only their tables; whoever loads one owns its entries.
+void DestroyLoaded(C_Object* object)
+{
+    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
+        for (std::uint32_t i = 0; i < collection->count; ++i)
+            DestroyLoaded(collection->At(i));
+        collection->Free();
+        collection->Init();
+    }
+    delete object;
+}
+
+std::vector<std::uint8_t> StreamBytes(const C_Stream* writer)
+{
+    if (writer->data == nullptr)
+        return {};
+    return std::vector<std::uint8_t>(writer->data, writer->data + writer->written);
+}
+
+// The framework's reading of the bytes and its saving of what it read.
+bool LoadAndSave(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& saved)
+{
+    C_Stream* reader = CreateMemoryReader(bytes.data(), std::uint32_t(bytes.size()));
+    if (reader == nullptr)
+        return false;
+    C_Object* object = CreateObjectFromStream(reader);
+    const bool loaded = object != nullptr && object->Load(reader, 0) && !LoadBudgetSpent(reader);
+    ReleaseStream(reader);
+    bool savedWhole = false;
+    if (loaded) {
+        C_Stream* writer = CreateMemoryWriter();
+        if (writer != nullptr) {
+            savedWhole = object->Save(writer, 0);
+            saved = StreamBytes(writer);
+            ReleaseStream(writer);
+        }
+    }
+    DestroyLoaded(object);
+    return savedWhole;
+}
+
+std::string Refusal(const std::string& pointer, const std::string& problem)
+{
+    return (pointer.empty() ? std::string("the document") : pointer) + ": " + problem;
+}
+
+} // namespace
+
+std::optional<std::string> FirstDifference(const Json& given, const Json& read,
+                                           const std::string& pointer)
+{
+    if (given.is_object() && given.size() == 1 && given.contains("png") && read.is_array())
+        return std::nullopt;
+    if (given.is_number() && read.is_number()) {
+        if (given.is_number_integer() && read.is_number_integer())
+            return given == read ? std::nullopt : std::optional(pointer);
+        return SameFloat(given, read) ? std::nullopt : std::optional(pointer);
+    }
+    if (given.type() != read.type()) {
+        if (SameFloat(given, read))
+            return std::nullopt;
+        return pointer;
+    }
+    if (given.is_object()) {
+        for (auto& [key, value] : given.items()) {
+            auto other = read.find(key);
+            if (other == read.end())
+                return pointer + "/" + Escape(key);
+            if (auto at = FirstDifference(value, *other, pointer + "/" + Escape(key)))
+                return at;
+        }
+        for (auto& [key, value] : read.items())
+            if (!given.contains(key))
+                return pointer + "/" + Escape(key);
+        return std::nullopt;
+    }
+    if (given.is_array()) {
+        const std::size_t common = std::min(given.size(), read.size());
+        for (std::size_t i = 0; i < common; ++i)
+            if (auto at = FirstDifference(given[i], read[i], pointer + "/" + std::to_string(i)))
+                return at;
+        if (given.size() != read.size())
+            return pointer + "/" + std::to_string(common);
+        return std::nullopt;
+    }
+    return given == read ? std::nullopt : std::optional(pointer);
+}
+
+PackResult PackText(std::string_view text, const PictureReader& pictures)
+{
+    PackResult result;
+    std::size_t deepAt = 0;
+    if (JsonNesting(text, MaxJsonNesting, deepAt) > MaxJsonNesting) {
+        result.problem = LineAndColumn(text, deepAt) + ": arrays and objects nested more than " +
+            std::to_string(MaxJsonNesting) + " deep";
+        return result;
+    }
+    Json document;
+    try {
+        document = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& error) {
+        std::string what = error.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+        const std::size_t at = what.find("] ");
+        result.problem = at == std::string::npos ? what : what.substr(at + 2);
+        return result;
+    }
+
+    // The stream the document describes, which must be what the loaders
+    // read and read back as the document itself.
+    const Encoding listed = EncodeTextForm(document, EntryOrder::AsListed, pictures);
+    if (!listed.encoded) {
+        result.problem = Refusal(listed.pointer, listed.problem);
+        return result;
+    }
+    {
+        std::string tree;
+        TreePrinter printer(&tree);
+        std::size_t stopped = 0;
+        if (InspectBytes(listed.bytes, printer, &stopped) != InspectExit::Success) {
+            printer.Flush();
+            std::size_t end = tree.empty() ? 0 : tree.size() - 1;
+            std::size_t start = tree.rfind('\n', end > 0 ? end - 1 : 0);
+            start = start == std::string::npos ? 0 : start + 1;
+            std::string line = tree.substr(start, end - start);
+            // "error at offset N: expected ..., found ..." names the value.
+            std::size_t offset = 0;
+            if (std::sscanf(line.c_str(), "error at offset %zu", &offset) == 1) {
+                const std::size_t colon = line.find(": ");
+                line = "the loaders refuse it: " + line.substr(colon + 2);
+            }
+            result.problem = Refusal(listed.PointerAt(offset), line);
+            return result;
+        }
+    }
+    const TextForm readBack = WriteTextForm(listed.bytes);
+    if (!readBack.written) {
+        result.problem = Refusal(listed.PointerAt(readBack.offset), readBack.problem);
+        return result;
+    }
+    if (auto at = FirstDifference(document, readBack.document)) {
+        result.problem = Refusal(*at,
+                                 "the bytes made of the document read back otherwise here (a null "
+                                 "entry, an entry that reads nothing or a skipped byte needs the "
+                                 "bytes that follow it to stand for it)");
+        return result;
+    }
+
+    const Encoding forLoading = EncodeTextForm(document, EntryOrder::ForLoading, pictures);
+    if (!forLoading.encoded || !LoadAndSave(forLoading.bytes, result.bytes)) {
+        result.problem = "the document: the framework's Load or Save of it fails";
+        result.bytes.clear();
+        return result;
+    }
+    result.exit = PackExit::Success;
+    if (result.bytes != listed.bytes) {
+        const TextForm saved = WriteTextForm(result.bytes);
+        std::optional<std::string> at;
+        if (saved.written)
+            at = FirstDifference(readBack.document, saved.document);
+        std::size_t offset = 0;
+        while (offset < result.bytes.size() && offset < listed.bytes.size() &&
+               result.bytes[offset] == listed.bytes[offset])
+            ++offset;
+        result.note = "saving rewrites what the loader read: the file differs from the bytes of "
+                      "the document from offset " +
+            std::to_string(offset) + (at ? ", first at " + (at->empty() ? "/" : *at) : "");
+    }
+    return result;
+}
