@@ -411,6 +411,12 @@ TEST(TextFormPack, HostileJsonEndsWithThePointerOfTheOffendingValue)
         {"number past 64 bits", ZoneLayerText("cursor", "18446744073709551616"),
          "/object/cursor: expected a whole number from 0 to 255, found the number "
          "1.8446744073709552e+19"},
+        // Found by the packer's fuzz target: the parser's own refusal of it
+        // ended the program.
+        {"number past the doubles", ZoneLayerText("cursor", "1e400"),
+         "number overflow parsing '1e400'"},
+        {"long number past the doubles", ZoneLayerText("cursor", "8" + std::string(400, '0')),
+         "number overflow parsing '8" + std::string(174, '0') + "..."},
         {"negative number", ZoneLayerText("marker", "-1"),
          "/object/marker: expected a whole number from 0 to 65535, found the number -1"},
         {"float beyond the floats", ZoneLayerText("x1", "1e39"),

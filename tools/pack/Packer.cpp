@@ -12,6 +12,9 @@
 
 namespace {
 
+// A message quotes at most this much of the text it refuses.
+constexpr std::size_t MaxMessageBytes = 200;
+
 std::string Escape(const std::string& key)
 {
     std::string escaped;
@@ -133,11 +136,16 @@ PackResult PackText(std::string_view text, const PictureReader& pictures)
     Json document;
     try {
         document = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error ("[json.exception.parse_error.101] parse error at
+        // line 1, column 2: ...") or a number past the doubles
+        // ("[json.exception.out_of_range.406] number overflow parsing '1e400'").
         std::string what = error.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
         const std::size_t at = what.find("] ");
-        result.problem = at == std::string::npos ? what : what.substr(at + 2);
+        what = at == std::string::npos ? what : what.substr(at + 2);
+        if (what.size() > MaxMessageBytes)
+            what = what.substr(0, MaxMessageBytes) + "...";
+        result.problem = what;
         return result;
     }
 
