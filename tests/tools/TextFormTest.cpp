@@ -25,9 +25,11 @@
 #include "gui/Decal.h"
 #include "gui/LayerZone.h"
 #include "tests/tools/ObjectFileFixtures.h"
+#include "tools/common/PngFile.h"
 #include "tools/inspect/JsonEncoder.h"
 #include "tools/inspect/JsonValues.h"
 #include "tools/inspect/JsonWriter.h"
+#include "tools/pack/PackPictures.h"
 #include "tools/pack/Packer.h"
 
 namespace {
@@ -528,4 +530,95 @@ TEST(TextFormPrograms, WriteAndPackFilesWithTheirExitCodes)
     EXPECT_EQ(ReadFile(folder / "form.wgt"), LoadedAndSaved(FormTemplate()));
     EXPECT_EQ(RunProgram(pack, form).exit, 1);
     EXPECT_EQ(RunProgram(pack, (folder / "missing.json").string() + " --out x").exit, 1);
+}
+
+// Image rows as PNG files beside the JSON: every image of 8- to 32-bit
+// unsigned pixels becomes a picture named in the JSON relative to its
+// folder, and packs back with its colour exact; an alpha channel within a
+// colour image comes back opaque (the alpha of a surface is its own grey
+// image, which comes back exact).
+TEST(TextFormPictures, ImagesGoToPngFilesAndComeBackInTheirFormat)
+{
+    const fs::path folder = Scratch("pictures");
+    const fs::path guigfx = fs::path(VELMORA_DATA_DIR) / "guigfx.pak";
+    const std::string json = (folder / "guigfx.json").string();
+    ProgramRun run = RunProgram(VELMORA_INSPECT_PROGRAM,
+                                "--json " + guigfx.string() + " --out " + json + " --png-dir " +
+                                    (folder / "faces").string());
+    ASSERT_EQ(run.exit, 0) << run.output;
+    const Bytes text = ReadFile(json);
+    const Json document = Json::parse(text.begin(), text.end());
+    const Json& first = document["object"]["entries"][0]["channels"][0]["image"]["pixels"];
+    EXPECT_EQ(first.dump(), R"({"png":"faces/entries-0-channels-0-image.png"})");
+    EXPECT_TRUE(fs::exists(folder / "faces" / "entries-0-channels-0-image.png"));
+
+    run = RunProgram(VELMORA_PACK_PROGRAM, json + " --out " + (folder / "guigfx.pak").string());
+    ASSERT_EQ(run.exit, 0) << run.output;
+    const Json original = WriteTextForm(ReadFile(guigfx)).document;
+    const Json packed = WriteTextForm(ReadFile(folder / "guigfx.pak")).document;
+    const Json& entries = original["object"]["entries"];
+    ASSERT_EQ(entries.size(), packed["object"]["entries"].size());
+    int colourImages = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t c = 0; c < entries[i]["channels"].size(); ++c) {
+            SCOPED_TRACE(std::to_string(i) + "/" + std::to_string(c));
+            const Json& was = entries[i]["channels"][c]["image"];
+            const Json& now = packed["object"]["entries"][i]["channels"][c]["image"];
+            if (was["format"] != 24) {
+                EXPECT_EQ(now, was);
+                continue;
+            }
+            // Format 24: blue, green, red, alpha in memory; the alpha is opaque.
+            ++colourImages;
+            std::string expected;
+            for (const Json& row : was["pixels"]) {
+                std::string bytes = row.get<std::string>();
+                for (std::size_t at = 6; at < bytes.size(); at += 8)
+                    bytes.replace(at, 2, "ff");
+                expected += bytes;
+            }
+            std::string rows;
+            for (const Json& row : now["pixels"])
+                rows += row.get<std::string>();
+            EXPECT_EQ(rows, expected);
+        }
+    }
+    EXPECT_GT(colourImages, 0);
+}
+
+// A painted picture is converted to the image's format; one of another
+// size, or none, names the value and the file.
+TEST(TextFormPictures, PicturesMustFitTheirImage)
+{
+    const fs::path folder = Scratch("painted");
+    RgbPicture red;
+    red.width = 2;
+    red.height = 1;
+    red.pixels = {0x00FF0000, 0x000000FF};
+    ASSERT_TRUE(WritePng(red, (folder / "red.png").c_str()));
+    auto image = [](int width, int format) {
+        return R"({"object":{"class":"C_Image","version":100,"pixelBytes":)" +
+            std::to_string(width * (format == 24 ? 4 : 1)) + R"(,"width":)" +
+            std::to_string(width) + R"(,"height":1,"pitch":)" +
+            std::to_string(width * (format == 24 ? 4 : 1)) + R"(,"bitsPerPixel":)" +
+            (format == 24 ? "32" : "8") + R"(,"format":)" + std::to_string(format) +
+            R"(,"paletteBytes":0,"pixels":{"png":"red.png"}}})";
+    };
+    const PictureReader pictures = ReadPicturesFrom(folder.string());
+    PackResult result = PackText(image(2, 24), pictures);
+    ASSERT_EQ(result.exit, PackExit::Success) << result.problem;
+    EXPECT_EQ(WriteTextForm(result.bytes).document["object"]["pixels"].dump(),
+              R"(["0000ffffff0000ff"])");
+    result = PackText(image(3, 24), pictures);
+    EXPECT_EQ(result.exit, PackExit::Refused);
+    EXPECT_EQ(result.problem,
+              "/object/pixels/png: expected a picture of 3 x 1 pixels, as the "
+              "image's width and height say, found " +
+                  (folder / "red.png").string() + " of 2 x 1");
+    std::string missing = image(2, 6);
+    missing.replace(missing.find("red.png"), 7, "gone.png");
+    result = PackText(missing, pictures);
+    EXPECT_EQ(result.exit, PackExit::Refused);
+    EXPECT_EQ(result.problem,
+              "/object/pixels/png: cannot read the PNG file " + (folder / "gone.png").string());
 }

@@ -60,8 +60,9 @@ int WriteJsonOfFile(const char* path, const JsonOutputOptions& options, std::FIL
         const fs::path jsonFolder = options.outPath.empty()
             ? fs::path(".")
             : fs::absolute(fs::path(options.outPath)).parent_path();
-        pictures = [&](const C_Image& image, const std::string& pointer,
-                       std::string& problem) -> std::optional<std::string> {
+        pictures = [&pictureFailed, &options,
+                    jsonFolder](const C_Image& image, const std::string& pointer,
+                                std::string& problem) -> std::optional<std::string> {
             if (!FitsAPicture(image))
                 return std::nullopt;
             const fs::path file = fs::path(options.pngDirectory) / PictureFileName(pointer);
