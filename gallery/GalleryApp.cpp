@@ -7,6 +7,7 @@
 #include "core/Stream.h"
 #include "gallery/GalleryHooks.h"
 #include "gallery/GalleryPage.h"
+#include "gallery/GalleryPreview.h"
 #include "gallery/GallerySamples.h"
 #include "gallery/GalleryState.h"
 #include "gui/Desktop.h"
@@ -135,19 +136,25 @@ void CreateSprite()
 
 std::int32_t RenderGalleryFrame(C_GraphicApi* api)
 {
+    GalleryPreview* preview = Gallery.preview;
     api->BeginFrame();
-    if (!Gallery.spriteDrawn)
+    if (preview == nullptr && !Gallery.spriteDrawn)
         Gallery.spriteDrawn = DrawSprite(api, Gallery.spriteSurface);
     api->Clear(PageColour);
-    DrawSamples(api);
+    if (preview == nullptr)
+        DrawSamples(api);
     api->EndFrame();
     if (C_Desktop* desktop = Gallery.desktop) {
         if (desktop->state == DesktopStates::Running) {
             desktop->Layout();
             desktop->PositionPass(desktop->page);
         }
+        if (preview != nullptr)
+            preview->BeforePaint(*desktop);
         desktop->Paint();
     }
+    if (preview != nullptr)
+        preview->AfterPaint(*api);
     api->Present();
     return 0;
 }
@@ -166,14 +173,18 @@ bool StartGallery()
     }
     CreateGraphicApi();
     GalleryTemplates templates;
-    if (!LoadFontsAndGraphics() || !LoadTemplates(templates)) {
+    if (!LoadFontsAndGraphics() || (Gallery.preview == nullptr && !LoadTemplates(templates))) {
         StopGallery();
         return false;
     }
     Gallery.desktop->CreatePage();
-    BuildGalleryPage(Gallery.desktop->page, templates, Gallery.widgets);
-    InstallGalleryHooks(Gallery.desktop->hooks);
-    CreateSprite();
+    if (Gallery.preview != nullptr) {
+        Gallery.preview->Poll(*Gallery.desktop);
+    } else {
+        BuildGalleryPage(Gallery.desktop->page, templates, Gallery.widgets);
+        InstallGalleryHooks(Gallery.desktop->hooks);
+        CreateSprite();
+    }
     Gallery.desktop->Start();
     Gallery.desktop->OpenPage();
     Gallery.api->Start();
@@ -186,12 +197,38 @@ void RunGalleryLoop(const GalleryLoopHooks& hooks)
     for (int pass = 0;; ++pass) {
         if (hooks.beforePass)
             hooks.beforePass(pass);
+        if (Gallery.preview != nullptr && Gallery.desktop != nullptr)
+            Gallery.preview->Poll(*Gallery.desktop);
         if (!PumpMessage())
             break;
         Gallery.api->Render();
         if (hooks.afterFrame)
             hooks.afterFrame(pass);
     }
+}
+
+bool ReloadGuiGraphics()
+{
+    C_Desktop* desktop = Gallery.desktop;
+    if (desktop == nullptr)
+        return false;
+    auto* fresh = new C_Collection();
+    if (!LoadObjectFromFile(fresh, "guigfx.pak")) {
+        fresh->DestroyAll();
+        delete fresh;
+        return false;
+    }
+    BindAll(fresh);
+    for (std::uint32_t i = 0; i < fresh->count; ++i)
+        if (auto* resource = dynamic_cast<C_Resource*>(fresh->At(i)))
+            resource->Prepare();
+    C_Collection* old = desktop->graphics;
+    desktop->graphics = fresh;
+    if (old != nullptr) {
+        old->DestroyAll();
+        delete old;
+    }
+    return true;
 }
 
 void StopGallery()

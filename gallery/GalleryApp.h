@@ -33,6 +33,11 @@ bool StartGallery();
 void RunGalleryLoop(const GalleryLoopHooks& hooks);
 // Closes the page and the window and deletes everything start-up made.
 void StopGallery();
+// Loads "guigfx.pak" from the working directory again and, when it loads,
+// puts it in place of the desktop's GUI graphics, bound and prepared as at
+// start-up; false, with the graphics as they were, when it does not. For
+// the preview, between passes.
+bool ReloadGuiGraphics();
 
 // The graphics API's frame callback: the samples, then the desktop's
 // layout and painting over them, then presentation.

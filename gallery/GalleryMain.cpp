@@ -7,6 +7,11 @@
 //   velmora_gallery --headless --scene NAME|all [--out DIR]
 //                                        a named scene (or every one) as
 //                                        DIR/NAME.png
+//   velmora_gallery --preview FILE [--headless [--frames N] [--capture PASS]...
+//                   [--out DIR] [input options]...]
+//                                        one widget template or decal (or
+//                                        its JSON) in every state it has,
+//                                        reloaded when the file changes
 //   velmora_gallery --help               every option and scene
 //
 // It reads its data files from the working directory (build/demo). On the
@@ -28,11 +33,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "gallery/GalleryApp.h"
 #include "gallery/GalleryHeadless.h"
+#include "gallery/GalleryPreview.h"
+#include "gallery/GalleryState.h"
 #include "platform/Backend.h"
 #include "platform/TerminationSignals.h"
 #include "platform/memory/MemoryBackend.h"
@@ -53,6 +61,7 @@ struct MainOptions {
     int frames = 1;
     std::set<int> captures;
     std::string scene;
+    std::string preview;
     std::string outputDirectory = ".";
     InputScript input;
 };
@@ -119,6 +128,18 @@ void AddOptions(CLI::App& app, MainOptions& options)
                    "the other options but --out do not apply",
                    [&](const std::string& value, std::string& problem) {
                        return TakeScene(value, options, problem);
+                   });
+    AddValueOption(app, "--preview", "FILE",
+                   "show FILE, a widget template or a decal (an object file, or its JSON as "
+                   "velmora_inspect --json writes it, packed as velmora_pack packs it), on a page "
+                   "of its own in every state it has (normal, hover, pressed, inactive, selected, "
+                   "focused) at 100 % and enlarged, instead of the gallery; FILE and the PNG "
+                   "files its JSON names are loaded again when they change, and an error keeps "
+                   "the last good picture and shows the error on the page; with --headless the "
+                   "passes are captured as usual, not with --scene",
+                   [&](const std::string& value, std::string&) {
+                       options.preview = value;
+                       return true;
                    });
     AddValueOption(app, "--out", "DIR",
                    "where the PNG files go, created when missing (default: the current folder)",
@@ -254,11 +275,22 @@ int ParseAndRun(int argc, char** argv)
     int exitCode = 0;
     if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
         return exitCode;
-    if (!options.headless && argc > 1)
+    std::size_t headlessOptions = 0;
+    for (const CLI::Option* option : app.get_options())
+        if (option->get_name() != "--preview" && option->get_name() != "--headless")
+            headlessOptions += option->count();
+    if (!options.headless && headlessOptions > 0)
         return RefuseArguments(app, "the options need --headless", BadArguments);
-    if (options.headless)
-        return RunHeadless(app, options);
-    return RunInWindow();
+    if (!options.preview.empty() && !options.scene.empty())
+        return RefuseArguments(app, "--preview does not go with --scene", BadArguments);
+    std::unique_ptr<GalleryPreview> preview;
+    if (!options.preview.empty()) {
+        preview = std::make_unique<GalleryPreview>(options.preview);
+        Gallery.preview = preview.get();
+    }
+    const int result = options.headless ? RunHeadless(app, options) : RunInWindow();
+    Gallery.preview = nullptr;
+    return result;
 }
 
 } // namespace

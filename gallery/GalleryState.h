@@ -14,6 +14,7 @@ class C_Image;
 class C_Surface;
 class C_Widget;
 class C_Window;
+class GalleryPreview;
 
 // What the hooks show: the widgets they read and the labels they write.
 struct GalleryWidgets {
@@ -43,6 +44,9 @@ struct GalleryState {
     C_Surface* spriteSurface = nullptr; // borrows spriteImage
     bool spriteDrawn = false;
     GalleryWidgets widgets;
+    // With --preview: the page shows this object instead of the gallery's
+    // widgets and samples; owned by whoever set it.
+    GalleryPreview* preview = nullptr;
 };
 
 extern GalleryState Gallery;
