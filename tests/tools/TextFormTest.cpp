@@ -395,6 +395,12 @@ TEST(TextFormPack, HostileJsonEndsWithThePointerOfTheOffendingValue)
         {"not a document", "[1]",
          "the document: expected a document object {\"object\": ...}, found an array of 1"},
         {"no object", "{}", "the document: expected the key \"object\" in the document"},
+        {"key given twice", ZoneLayerText("cursor", "1,\"action\":4"),
+         "/object/action: a key given twice in one object"},
+        {"key given twice in an entry",
+         R"({"object":{"class":"C_Collection","entries":[{"class":"C_Object"},)"
+         R"([],{"class":"C_String","text":"a","text":"b"}]}})",
+         "/object/entries/2/text: a key given twice in one object"},
         {"unknown key of the document", "{\"object\":{\"class\":\"C_Object\"},\"extra\":1}",
          "/extra: a document has no such key (only \"object\" and \"unread\")"},
         {"unknown class", ZoneLayerText("class", "\"C_Gadget\""),
@@ -534,10 +540,9 @@ TEST(TextFormPrograms, WriteAndPackFilesWithTheirExitCodes)
 
 // Image rows as PNG files beside the JSON: every image of 8- to 32-bit
 // unsigned pixels becomes a picture named in the JSON relative to its
-// folder, and packs back with its colour exact; an alpha channel within a
-// colour image comes back opaque (the alpha of a surface is its own grey
-// image, which comes back exact).
-TEST(TextFormPictures, ImagesGoToPngFilesAndComeBackInTheirFormat)
+// folder, its alpha values beside it unless they are opaque, and the
+// pictures pack back to the same file.
+TEST(TextFormPictures, ImagesGoToPngFilesAndComeBackExactly)
 {
     const fs::path folder = Scratch("pictures");
     const fs::path guigfx = fs::path(VELMORA_DATA_DIR) / "guigfx.pak";
@@ -548,42 +553,19 @@ TEST(TextFormPictures, ImagesGoToPngFilesAndComeBackInTheirFormat)
     ASSERT_EQ(run.exit, 0) << run.output;
     const Bytes text = ReadFile(json);
     const Json document = Json::parse(text.begin(), text.end());
-    const Json& first = document["object"]["entries"][0]["channels"][0]["image"]["pixels"];
-    EXPECT_EQ(first.dump(), R"({"png":"faces/entries-0-channels-0-image.png"})");
+    const Json& channels = document["object"]["entries"][0]["channels"];
+    // The colour, whose corner pixel is transparent, and the surface's own
+    // alpha image.
+    EXPECT_EQ(channels[0]["image"]["pixels"]["png"], "faces/entries-0-channels-0-image.png");
+    EXPECT_EQ(channels[0]["image"]["pixels"]["alpha"][0].get<std::string>().substr(0, 4), "00ff");
+    EXPECT_EQ(channels[1]["image"]["pixels"].dump(),
+              R"({"png":"faces/entries-0-channels-1-image.png"})");
     EXPECT_TRUE(fs::exists(folder / "faces" / "entries-0-channels-0-image.png"));
 
     run = RunProgram(VELMORA_PACK_PROGRAM, json + " --out " + (folder / "guigfx.pak").string());
     ASSERT_EQ(run.exit, 0) << run.output;
-    const Json original = WriteTextForm(ReadFile(guigfx)).document;
-    const Json packed = WriteTextForm(ReadFile(folder / "guigfx.pak")).document;
-    const Json& entries = original["object"]["entries"];
-    ASSERT_EQ(entries.size(), packed["object"]["entries"].size());
-    int colourImages = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        for (std::size_t c = 0; c < entries[i]["channels"].size(); ++c) {
-            SCOPED_TRACE(std::to_string(i) + "/" + std::to_string(c));
-            const Json& was = entries[i]["channels"][c]["image"];
-            const Json& now = packed["object"]["entries"][i]["channels"][c]["image"];
-            if (was["format"] != 24) {
-                EXPECT_EQ(now, was);
-                continue;
-            }
-            // Format 24: blue, green, red, alpha in memory; the alpha is opaque.
-            ++colourImages;
-            std::string expected;
-            for (const Json& row : was["pixels"]) {
-                std::string bytes = row.get<std::string>();
-                for (std::size_t at = 6; at < bytes.size(); at += 8)
-                    bytes.replace(at, 2, "ff");
-                expected += bytes;
-            }
-            std::string rows;
-            for (const Json& row : now["pixels"])
-                rows += row.get<std::string>();
-            EXPECT_EQ(rows, expected);
-        }
-    }
-    EXPECT_GT(colourImages, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(ReadFile(folder / "guigfx.pak") == ReadFile(guigfx), true);
 }
 
 // A painted picture is converted to the image's format; one of another
@@ -615,6 +597,19 @@ TEST(TextFormPictures, PicturesMustFitTheirImage)
               "/object/pixels/png: expected a picture of 3 x 1 pixels, as the "
               "image's width and height say, found " +
                   (folder / "red.png").string() + " of 2 x 1");
+    // The alpha values beside the picture go into the alpha channel.
+    std::string translucent = image(2, 24);
+    translucent.replace(translucent.find("}}}"), 3, R"(,"alpha":["80ff"]}}})");
+    result = PackText(translucent, pictures);
+    ASSERT_EQ(result.exit, PackExit::Success) << result.problem;
+    EXPECT_EQ(WriteTextForm(result.bytes).document["object"]["pixels"].dump(),
+              R"(["0000ff80ff0000ff"])");
+    std::string greyAlpha = image(2, 6);
+    greyAlpha.replace(greyAlpha.find("}}}"), 3, R"(,"alpha":["80ff"]}}})");
+    result = PackText(greyAlpha, pictures);
+    EXPECT_EQ(result.exit, PackExit::Refused);
+    EXPECT_EQ(result.problem,
+              "/object/pixels/alpha: expected no alpha: format 6 has no alpha channel");
     std::string missing = image(2, 6);
     missing.replace(missing.find("red.png"), 7, "gone.png");
     result = PackText(missing, pictures);

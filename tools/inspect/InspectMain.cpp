@@ -48,8 +48,8 @@ int ParseAndInspect(int argc, char** argv)
     app.add_option("--png-dir", options.pngDirectory,
                    "with --json: write the rows of every image with 8- to 32-bit unsigned "
                    "pixels as a PNG file in this folder (made when missing), named in the JSON "
-                   "as {\"png\": FILE} relative to the JSON's folder; the PNG keeps the colour, "
-                   "not an alpha channel");
+                   "as {\"png\": FILE} relative to the JSON's folder; the PNG holds the colour, "
+                   "and alpha values that are not opaque stay in the JSON beside it");
     int exitCode = 0;
     if (!ParseCommandLine(app, argc, argv, InspectExit::Usage, exitCode))
         return exitCode;

@@ -481,13 +481,17 @@ private:
             return;
         }
         const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
-        if (pixels.is_object() && pixels.size() == 1 && pixels.contains("png")) {
-            Picture(pixels["png"], rowsAt + "/png", width, height, PixelFormat(format),
-                    paletteFormat, palette, rowLength);
+        if (pixels.is_object() && pixels.contains("png") &&
+            (pixels.size() == 1 || (pixels.size() == 2 && pixels.contains("alpha")))) {
+            Picture(pixels, rowsAt, width, height, PixelFormat(format), paletteFormat, palette,
+                    rowLength);
             return;
         }
         if (!pixels.is_array())
-            Fail(rowsAt, "an array of rows in hexadecimal, or {\"png\": FILE}", pixels);
+            Fail(rowsAt,
+                 "an array of rows in hexadecimal, or {\"png\": FILE} with an optional "
+                 "\"alpha\"",
+                 pixels);
         if (pixels.size() != std::uint64_t(height))
             Fail(rowsAt, std::to_string(height) + " rows, as height says", pixels);
         for (std::size_t row = 0; row < pixels.size(); ++row) {
@@ -500,10 +504,15 @@ private:
         }
     }
 
-    void Picture(const Json& name, const std::string& at, std::int32_t width, std::int32_t height,
-                 PixelFormat format, std::uint32_t paletteFormat,
+    // The rows of a picture, converted to the format, with the alpha value
+    // of every pixel from "alpha" when it is given (one byte a pixel, a hex
+    // string a row): a picture holds only the colour.
+    void Picture(const Json& pixels, const std::string& rowsAt, std::int32_t width,
+                 std::int32_t height, PixelFormat format, std::uint32_t paletteFormat,
                  const std::vector<std::uint8_t>& palette, std::uint64_t rowLength)
     {
+        const Json& name = pixels["png"];
+        const std::string at = rowsAt + "/png";
         if (!name.is_string() || name.get_ref<const std::string&>().empty())
             Fail(at, "the name of a PNG file", name);
         if (!pictures_)
@@ -521,9 +530,43 @@ private:
         std::string problem;
         if (!pictures_(name.get<std::string>(), image, problem))
             throw Wrong{at, problem};
+        if (pixels.contains("alpha"))
+            PutAlpha(pixels["alpha"], rowsAt + "/alpha", image);
         for (std::int32_t row = 0; row < height; ++row)
             Write(image.pixels + std::size_t(row) * std::size_t(image.pitch),
                   std::size_t(rowLength), at);
+    }
+
+    void PutAlpha(const Json& rows, const std::string& at, C_Image& image)
+    {
+        PixelFormatInfo info;
+        GetPixelFormatInfo(image.format, &info);
+        if (info.bits[AlphaChannel] == 0 || info.bytesPerPixel > 4)
+            Fail(at, "no alpha: format " + std::to_string(image.format) + " has no alpha channel");
+        const std::uint32_t largest = (1u << info.bits[AlphaChannel]) - 1;
+        if (!rows.is_array() || rows.size() != std::size_t(image.height))
+            Fail(at, std::to_string(image.height) + " rows of alpha values, as height says", rows);
+        for (std::int32_t y = 0; y < image.height; ++y) {
+            const std::string rowAt = at + "/" + std::to_string(y);
+            const std::vector<std::uint8_t> values = Hex(rows[std::size_t(y)], rowAt);
+            if (values.size() != std::size_t(image.width))
+                Fail(rowAt, "a row of " + std::to_string(image.width) + " alpha values",
+                     rows[std::size_t(y)]);
+            std::uint8_t* line = image.pixels + std::size_t(y) * std::size_t(image.pitch);
+            for (std::int32_t x = 0; x < image.width; ++x) {
+                if (values[std::size_t(x)] > largest)
+                    Fail(rowAt,
+                         "alpha values up to " + std::to_string(largest) + " for the " +
+                             std::to_string(info.bits[AlphaChannel]) + "-bit alpha channel",
+                         rows[std::size_t(y)]);
+                std::uint8_t* pixelAt = line + std::size_t(x) * info.bytesPerPixel;
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, pixelAt, info.bytesPerPixel);
+                pixel = (pixel & ~info.mask[AlphaChannel]) |
+                    (std::uint32_t(values[std::size_t(x)]) << info.shift[AlphaChannel]);
+                std::memcpy(pixelAt, &pixel, info.bytesPerPixel);
+            }
+        }
     }
 
     EntryOrder order_;

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The images a PNG holds without loss of their colour: unsigned 8- to
-// 32-bit pixels without a palette. (A PNG of an image with an alpha channel
-// keeps only the colour; packing it back makes the alpha opaque.)
+// 32-bit pixels without a palette. (The alpha values of an image with an
+// alpha channel stay in the JSON beside the picture.)
 bool FitsAPicture(const C_Image& image)
 {
     PixelFormatInfo info;

@@ -1,6 +1,8 @@
 #include "tools/inspect/JsonWriter.h"
 
 #include <cassert>
+#include <cstring>
+#include <vector>
 
 #include "core/Stream.h"
 #include "image/Image.h"
@@ -243,16 +245,52 @@ private:
         Json rows = Json::array();
         if (CarriesRowData(info)) {
             const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
-            for (std::int32_t row = 0; row < height; ++row)
-                rows.push_back(BytesToHex(TakeSpan(std::size_t(rowLength), pointer + "/pixels")));
+            std::vector<std::span<const std::uint8_t>> spans;
+            for (std::int32_t row = 0; row < height; ++row) {
+                spans.push_back(TakeSpan(std::size_t(rowLength), pointer + "/pixels"));
+                rows.push_back(BytesToHex(spans.back()));
+            }
             if (pictures_ && height > 0 && width > 0) {
                 if (auto name = Picture(imageOffset, pointer)) {
                     object["pixels"] = Json{{"png", *name}};
+                    // A picture keeps the colour; the alpha channel of the
+                    // pixels, unless it is opaque throughout, stays here.
+                    Json alpha = AlphaRows(info, width, spans);
+                    if (!alpha.is_null())
+                        object["pixels"]["alpha"] = std::move(alpha);
                     return;
                 }
             }
         }
         object["pixels"] = std::move(rows);
+    }
+
+    // The alpha value of every pixel, a byte each, a hex string a row; null
+    // for a format without alpha, or when every pixel is opaque.
+    static Json AlphaRows(const PixelFormatInfo& info, std::int32_t width,
+                          const std::vector<std::span<const std::uint8_t>>& spans)
+    {
+        if (info.bits[AlphaChannel] == 0 || info.bytesPerPixel > 4)
+            return nullptr;
+        const std::uint32_t opaque = (1u << info.bits[AlphaChannel]) - 1;
+        bool allOpaque = true;
+        Json rows = Json::array();
+        std::vector<std::uint8_t> values(static_cast<std::size_t>(width));
+        for (const std::span<const std::uint8_t>& span : spans) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, span.data() + std::size_t(x) * info.bytesPerPixel,
+                            info.bytesPerPixel);
+                const std::uint32_t value =
+                    (pixel & info.mask[AlphaChannel]) >> info.shift[AlphaChannel];
+                values[std::size_t(x)] = std::uint8_t(value);
+                allOpaque = allOpaque && value == opaque;
+            }
+            rows.push_back(BytesToHex(values));
+        }
+        if (allOpaque)
+            return nullptr;
+        return rows;
     }
 
     // The image as its loader makes it, for the picture writer.

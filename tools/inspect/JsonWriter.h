@@ -18,7 +18,10 @@
 // bytes skipped between the entries of a marked list are {"skipped":
 // "hex"}, and bytes after the object, which its loader leaves unread, are
 // the document's "unread". Image rows are hexadecimal strings, one a row,
-// unless a picture writer takes them (then {"png": "NAME.png"}).
+// unless a picture writer takes them: then {"png": "NAME.png"}, with
+// "alpha", the alpha value of every pixel (a byte each, a hex string a
+// row), when the format has an alpha channel that is not opaque
+// throughout, as a picture keeps only the colour.
 //
 // Only a file that reads whole has a text form: one whose load fails, or
 // reads on past a part that fails or ends early (fields left at their

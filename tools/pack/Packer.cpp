@@ -29,6 +29,60 @@ std::string Escape(const std::string& key)
     return escaped;
 }
 
+// Follows the parse to find the first key given twice in one object (the
+// parser keeps the last of them), by its JSON pointer.
+struct DuplicateKeys {
+    struct Level {
+        bool object = false;
+        std::string key; // the key of the member being parsed
+        std::size_t index = 0; // the index of the element being parsed
+        std::set<std::string> keys;
+    };
+    std::vector<Level> levels;
+    std::string first;
+
+    std::string Pointer() const
+    {
+        std::string pointer;
+        for (const Level& level : levels)
+            pointer += "/" + (level.object ? Escape(level.key) : std::to_string(level.index));
+        return pointer;
+    }
+
+    // An element of an array is over: the next one has the next index.
+    void ElementEnded()
+    {
+        if (!levels.empty() && !levels.back().object)
+            ++levels.back().index;
+    }
+
+    void Take(Json::parse_event_t event, const Json& parsed)
+    {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            levels.emplace_back();
+            levels.back().object = event == Json::parse_event_t::object_start;
+            break;
+        case Json::parse_event_t::key:
+            if (!levels.empty()) {
+                Level& level = levels.back();
+                level.key = parsed.is_string() ? parsed.get<std::string>() : "";
+                if (!level.keys.insert(level.key).second && first.empty())
+                    first = Pointer();
+            }
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            if (!levels.empty())
+                levels.pop_back();
+            ElementEnded();
+            break;
+        case Json::parse_event_t::value: ElementEnded(); break;
+        }
+    }
+};
+
 bool SameFloat(const Json& a, const Json& b)
 {
     const std::optional<float> x = FloatFromJson(a);
@@ -87,7 +141,7 @@ std::string Refusal(const std::string& pointer, const std::string& problem)
 std::optional<std::string> FirstDifference(const Json& given, const Json& read,
                                            const std::string& pointer)
 {
-    if (given.is_object() && given.size() == 1 && given.contains("png") && read.is_array())
+    if (given.is_object() && given.contains("png") && read.is_array())
         return std::nullopt;
     if (given.is_number() && read.is_number()) {
         if (given.is_number_integer() && read.is_number_integer())
@@ -134,8 +188,13 @@ PackResult PackText(std::string_view text, const PictureReader& pictures)
         return result;
     }
     Json document;
+    DuplicateKeys duplicates;
     try {
-        document = Json::parse(text.begin(), text.end());
+        document = Json::parse(text.begin(), text.end(),
+                               [&duplicates](int, Json::parse_event_t event, Json& parsed) {
+                                   duplicates.Take(event, parsed);
+                                   return true;
+                               });
     } catch (const Json::exception& error) {
         // A syntax error ("[json.exception.parse_error.101] parse error at
         // line 1, column 2: ...") or a number past the doubles
@@ -146,6 +205,11 @@ PackResult PackText(std::string_view text, const PictureReader& pictures)
         if (what.size() > MaxMessageBytes)
             what = what.substr(0, MaxMessageBytes) + "...";
         result.problem = what;
+        return result;
+    }
+
+    if (!duplicates.first.empty()) {
+        result.problem = duplicates.first + ": a key given twice in one object";
         return result;
     }
 
