@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <system_error>
 
 #include "core/Collection.h"
@@ -18,7 +19,9 @@
 #include "render/Channel.h"
 #include "render/GraphicApi.h"
 #include "render/Surface.h"
+#include "tools/inspect/Inspector.h"
 #include "tools/inspect/JsonValues.h"
+#include "tools/inspect/TreePrinter.h"
 #include "tools/pack/PackPictures.h"
 #include "tools/pack/Packer.h"
 
@@ -188,8 +191,17 @@ C_Object* LoadObject(const std::string& bytes, std::string& problem)
     const bool loaded = object != nullptr && object->Load(reader, 0) && !LoadBudgetSpent(reader);
     ReleaseStream(reader);
     if (!loaded) {
-        problem = object == nullptr ? "its class id makes no object"
-                                    : "it does not load (velmora_inspect says where)";
+        // The inspector's last line says where and why.
+        std::string tree;
+        {
+            TreePrinter printer(&tree);
+            InspectBytes(std::span<const std::uint8_t>(
+                             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                         printer);
+        }
+        if (!tree.empty() && tree.back() == '\n')
+            tree.pop_back();
+        problem = "it does not load: " + tree.substr(tree.rfind('\n') + 1);
         DestroyLoaded(object);
         return nullptr;
     }

@@ -262,6 +262,15 @@ TEST_F(GalleryPreviewTest, ShowsADecalAndRefusesOtherObjects)
                       "template or a decal");
         EXPECT_TRUE(preview.Cells().empty());
     });
+    // A file that does not load: the inspector's line says why.
+    const fs::path desktop = folder / "desktop.obj";
+    WriteText(desktop, std::string("\x7e\x00", 2));
+    RunPreview(desktop.string(), 1, [&](int, GalleryPreview& preview, const Frame&) {
+        EXPECT_EQ(preview.Problem(),
+                  desktop.string() +
+                      ": it does not load: error at offset 0: expected a class id the registry "
+                      "creates, found class id 126 (C_Desktop, not created by the registry)");
+    });
 }
 
 // The GUI graphics of the working directory are watched too: a new

@@ -73,8 +73,11 @@ keep "$work/shot.xwd" preview-before.png
 # The caption edited on disk, the file replaced whole as an editor saves it.
 sed '/"caption": {/,/}/ s/"text": "Button"/"text": "Edited"/' "$json" >"$work/edited.json"
 grep -q '"text": "Edited"' "$work/edited.json" || fail "the caption was not edited"
+edited_at=$(date +%s%N)
 mv "$work/edited.json" "$json"
 wait_for_line "[preview] load 2 of" || fail "the edit was not loaded: $(cat "$work/preview.txt")"
+# For the log only (the wait above polls every 0.1 s): how soon the preview took it.
+echo "the edit was loaded within $(( ($(date +%s%N) - edited_at) / 1000000 )) ms"
 sleep 0.5
 shot_of 16 74 87 35 "$work/after.png"
 keep "$work/shot.xwd" preview-edited.png
