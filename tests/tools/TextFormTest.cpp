@@ -151,6 +151,35 @@ TEST(TextForm, WritesEveryObjectByItsFieldsInPayloadOrder)
               R"("colour":null,"wordA":0,"wordB":0}]}})");
 }
 
+// Rows of no bytes are not listed, however many the height says: found by
+// the packer's fuzz target, where an image of width 0 and a height of
+// millions in a file of a few bytes made millions of empty rows.
+TEST(TextForm, ImagesOfWidthZeroListNoRows)
+{
+    const Bytes image = ByteWriter()
+                            .U16(8)
+                            .U16(100)
+                            .U32(0) // pixelBytes
+                            .U32(0) // width
+                            .U32(0x7FFFFFFF) // height
+                            .U32(0) // pitch
+                            .U32(32)
+                            .U32(23)
+                            .U32(0)
+                            .Done();
+    const TextForm form = WriteTextForm(image);
+    ASSERT_TRUE(form.written) << form.problem;
+    EXPECT_EQ(form.document["object"]["pixels"].dump(), "[]");
+    EXPECT_EQ(Packed(form.document.dump()), image);
+    std::string rows = form.document.dump();
+    rows.replace(rows.find("\"pixels\":[]"), 11, "\"pixels\":[\"\"]");
+    const PackResult listed = PackText(rows);
+    EXPECT_EQ(listed.exit, PackExit::Refused);
+    EXPECT_EQ(listed.problem,
+              "/object/pixels: expected []: rows of width 0 hold no bytes, found an "
+              "array of 1");
+}
+
 // A decal whose layers are an empty collection and whose selected layers
 // are absent: an empty array of entries, and null.
 TEST(TextForm, TellsAbsentAndEmptyCollectionsApart)

@@ -475,12 +475,16 @@ private:
             Fail(at("height"), "a height from 0", object["height"]);
         const Json& pixels = field("pixels");
         const std::string rowsAt = at("pixels");
-        if (!CarriesRowData(info)) {
+        const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
+        if (!CarriesRowData(info) || rowLength == 0) {
             if (!pixels.is_array() || !pixels.empty())
-                Fail(rowsAt, "[]: format " + std::to_string(format) + " stores no rows", pixels);
+                Fail(rowsAt,
+                     "[]: " +
+                         (rowLength == 0 ? std::string("rows of width 0 hold no bytes")
+                                         : "format " + std::to_string(format) + " stores no rows"),
+                     pixels);
             return;
         }
-        const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
         if (pixels.is_object() && pixels.contains("png") &&
             (pixels.size() == 1 || (pixels.size() == 2 && pixels.contains("alpha")))) {
             Picture(pixels, rowsAt, width, height, PixelFormat(format), paletteFormat, palette,

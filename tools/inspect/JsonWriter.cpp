@@ -243,8 +243,10 @@ private:
         if (!GetPixelFormatInfo(PixelFormat(format), &info))
             Refuse(pointer + "/format: an unrecognised pixel format");
         Json rows = Json::array();
-        if (CarriesRowData(info)) {
-            const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
+        const std::uint64_t rowLength = RowBytesFor(width, bitsPerPixel);
+        // Rows of no bytes (a width of 0) are not listed: their number is
+        // bounded by nothing the file holds.
+        if (CarriesRowData(info) && rowLength != 0) {
             std::vector<std::span<const std::uint8_t>> spans;
             for (std::int32_t row = 0; row < height; ++row) {
                 spans.push_back(TakeSpan(std::size_t(rowLength), pointer + "/pixels"));
