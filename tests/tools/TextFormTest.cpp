@@ -25,7 +25,7 @@
 #include "gui/Decal.h"
 #include "gui/LayerZone.h"
 #include "tests/tools/ObjectFileFixtures.h"
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 #include "tools/inspect/JsonEncoder.h"
 #include "tools/inspect/JsonValues.h"
 #include "tools/inspect/JsonWriter.h"
@@ -84,6 +84,9 @@ void DestroyLoaded(C_Object* object)
     }
     delete object;
 }
+
+// A fixture whose saved form does not load back: packing it is refused.
+constexpr const char* NoRewrite = "(no file)";
 
 // What the framework's own Load then Save make of the bytes.
 Bytes LoadedAndSaved(const Bytes& bytes)
@@ -326,8 +329,11 @@ TEST(TextFormRoundTrip, FixturesComeBackAsSavingRewritesThem)
         {"channel without a device copy", ""},
         // The image stopped at its version saves as an empty image.
         {"image of version 99", "/object/version"},
-        // The class id they left is not theirs to write.
-        {"entries that read nothing", "/object/entries/0"},
+        // The class id they left is not theirs to write, and a C_Pointer
+        // saves no bytes: the collection Save writes counts an entry the
+        // bytes do not stand for, which its load refuses, so the packer
+        // refuses the document (NoRewrite: no file).
+        {"entries that read nothing", NoRewrite},
         {"bytes after the object", "/unread"},
     };
     for (const VerdictCase& verdict : VerdictCases()) {
@@ -346,6 +352,18 @@ TEST(TextFormRoundTrip, FixturesComeBackAsSavingRewritesThem)
         const std::string text = TextOf(expected.bytes);
         EXPECT_EQ(EncodeTextForm(Json::parse(text), EntryOrder::AsListed).bytes, expected.bytes);
         const PackResult packed = PackText(text);
+        if (expected.rewrittenAt == NoRewrite) {
+            EXPECT_EQ(packed.exit, PackExit::Refused);
+            EXPECT_NE(packed.problem.find("does not load back"), std::string::npos)
+                << packed.problem;
+            continue;
+        }
+        if (expected.rewrittenAt == NoRewrite) {
+            EXPECT_EQ(packed.exit, PackExit::Refused);
+            EXPECT_NE(packed.problem.find("does not load back"), std::string::npos)
+                << packed.problem;
+            continue;
+        }
         ASSERT_EQ(packed.exit, PackExit::Success) << packed.problem;
         EXPECT_EQ(packed.bytes, LoadedAndSaved(expected.bytes));
         const std::string again = TextOf(packed.bytes);
@@ -489,7 +507,7 @@ TEST(TextFormPack, HostileJsonEndsWithThePointerOfTheOffendingValue)
          "string}, found the string \"\xE2\x82\xAC\""},
         {"null entry that the bytes after do not stand for",
          R"({"object":{"class":"C_Collection","entries":[null,{"class":"C_Object"}]}})",
-         "/object/entries/1: the bytes made of the document read back otherwise here"},
+         "/object/entries: the loaders refuse it: expected a count of C_Collection"},
         {"entry that reads nothing with more fields",
          R"({"object":{"class":"C_Collection","entries":[{"class":"C_Object","x":1}]}})",
          "/object/entries/0/x: C_Object has no field \"x\""},

@@ -7,8 +7,8 @@
 
 #include "image/Image.h"
 #include "image/PixelFormat.h"
-#include "tools/common/AtomicFile.h"
-#include "tools/common/PngFile.h"
+#include "png/AtomicFile.h"
+#include "png/PngFile.h"
 #include "tools/inspect/Inspector.h"
 #include "tools/inspect/JsonWriter.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "core/Stream.h"
-#include "tools/common/AtomicFile.h"
+#include "png/AtomicFile.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/StandardOutput.h"
 #include "tools/pack/PackPictures.h"

@@ -6,7 +6,7 @@
 #include "image/ConvertImage.h"
 #include "image/Image.h"
 #include "image/PixelFormat.h"
-#include "tools/common/PngFile.h"
+#include "png/PngFile.h"
 
 namespace {
 

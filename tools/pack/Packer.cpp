@@ -259,6 +259,17 @@ PackResult PackText(std::string_view text, const PictureReader& pictures)
         result.bytes.clear();
         return result;
     }
+    // A file the framework's Save writes does not always load back: entries
+    // that save no bytes (a C_Pointer) still count in their collection, and
+    // a count beyond the bytes left is refused. No such file is written.
+    std::vector<std::uint8_t> savedAgain;
+    if (!LoadAndSave(result.bytes, savedAgain)) {
+        result.problem = "the document: the file the framework's Save writes of it does not load "
+                         "back (an entry that saves no bytes still takes a byte of its "
+                         "collection's count)";
+        result.bytes.clear();
+        return result;
+    }
     result.exit = PackExit::Success;
     if (result.bytes != listed.bytes) {
         const TextForm saved = WriteTextForm(result.bytes);
