@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!form.written)
         return 0;
     Require(EncodeTextForm(form.document, EntryOrder::AsListed).bytes == bytes);
+    // Whatever loads packs again, unless the file its Save writes would not
+    // load back (entries that save no bytes), which the packer refuses.
     const PackResult result = PackText(form.document.dump());
-    Require(result.exit == PackExit::Success);
+    Require(result.exit == PackExit::Success ||
+            result.problem.find("does not load back") != std::string::npos);
     return 0;
 }
