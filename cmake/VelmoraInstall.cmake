@@ -1,7 +1,7 @@
 # What `cmake --install` puts beside the library and its CMake package, so
 # that a program on the installed framework needs nothing from the tree:
-#   bin/                  velmora_assets, velmora_inspect, velmora_capture,
-#                         velmora_gallery
+#   bin/                  velmora_assets, velmora_inspect, velmora_pack,
+#                         velmora_capture, velmora_gallery
 #   share/velmora/        the data files: fonts.pak, guigfx.pak, widgets/*.wgt
 #   share/velmora/examples/  the examples' sources, with a CMakeLists.txt
 #                         that builds them against the package
@@ -12,7 +12,7 @@
 # for it (VELMORA_INSTALL_DATA_DIR, set with the CMake package); the
 # package names it in Velmora_DATA_DIR.
 
-install(TARGETS velmora_assets velmora_inspect velmora_capture velmora_gallery
+install(TARGETS velmora_assets velmora_inspect velmora_pack velmora_capture velmora_gallery
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 get_target_property(velmora_built_data velmora_data VELMORA_DATA_DIR)

@@ -39,7 +39,7 @@ foreach(installed include/velmora/gui/Desktop.h include/velmora/png/PngFile.h
                   lib/pkgconfig/velmora.pc lib/pkgconfig/velmora-png.pc
                   share/velmora/fonts.pak share/velmora/guigfx.pak
                   share/velmora/widgets/textbox.wgt share/velmora/examples/CMakeLists.txt
-                  bin/velmora_assets bin/velmora_inspect bin/velmora_capture bin/velmora_gallery)
+                  bin/velmora_assets bin/velmora_inspect bin/velmora_pack bin/velmora_capture bin/velmora_gallery)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "the install has no ${installed}")
   endif()
