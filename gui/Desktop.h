@@ -172,6 +172,14 @@ public:
     // text command (6, measure) run by a hit-test walk with the area as the
     // edit widget. A lone area (no parent) stays unmeasured.
     void MeasureTextArea(C_Widget* textArea);
+    // Within the position pass and the open walk, measures after the pass's
+    // first full walk walk only the way down to their area, and the pass
+    // ends with one full walk at (0, 0); false walks the whole tree for
+    // every measure.
+    bool measureAlongPath = true;
+    // A reaction showed a widget or moved a working rectangle after the
+    // last measure saw them: the next measure walks the whole tree.
+    void WalkWholeTreeNext() { batchWalked_ = false; }
 
     DesktopHooks hooks;
     C_Collection* extraList1 = nullptr; // loaded and saved only; not owned
@@ -272,6 +280,16 @@ private:
     bool activityApart_ = false;
     // The visible neighbours in sibling lists for the walk under way.
     SiblingScan siblingScan_;
+    // Measures along the path (DesktopMeasure.cpp): the passes that batch
+    // them, whether a full walk ran in the batch since the last hook or
+    // shown widget, and whether a path walk owes the batch's closing full
+    // walk.
+    void BeginMeasureBatch();
+    void EndMeasureBatch();
+    bool MeasureAlongPath(C_Widget* area);
+    int measureBatch_ = 0;
+    bool batchWalked_ = false;
+    bool pathWalked_ = false;
     // The last press that placed a text caret, for telling a double press.
     struct CaretPress {
         const C_Widget* widget = nullptr; // only compared, never followed

@@ -17,45 +17,43 @@ void ReactOfParent(C_Desktop* desktop, WidgetEvent event, C_Widget* widget)
 
 } // namespace
 
-void C_Desktop::MeasureTextArea(C_Widget* textArea)
-{
-    if (textArea == nullptr)
-        return;
-    // The walk runs the area's text command only when the area is in a
-    // tree; a lone area stays unmeasured.
-    editWidget = textArea->parent != nullptr ? textArea : nullptr;
-    HitTest(C_Vector2D(0, 0));
-}
-
 void C_Desktop::NotifyClick(C_Widget* widget)
 {
     if (widget == nullptr)
         return;
     ReactOfParent(this, WidgetEvent::Click, widget);
-    if (hooks.onClick != nullptr)
+    if (hooks.onClick != nullptr) {
         hooks.onClick(widget, 0);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyRelease(C_Widget* widget)
 {
     if (widget == nullptr)
         return;
-    if (hooks.onRelease != nullptr)
+    if (hooks.onRelease != nullptr) {
         hooks.onRelease(widget, 0);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyMouseDown(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
                                 std::int32_t y)
 {
-    if (widget != nullptr && hooks.onMouseDown != nullptr)
+    if (widget != nullptr && hooks.onMouseDown != nullptr) {
         hooks.onMouseDown(widget, buttons.left, buttons.middle, buttons.right, x, y);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyMouseMove(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
                                 std::int32_t y)
 {
-    if (widget != nullptr && hooks.onMouseMove != nullptr)
+    if (widget != nullptr && hooks.onMouseMove != nullptr) {
         hooks.onMouseMove(widget, buttons.left, buttons.middle, buttons.right, x, y);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyMouseUp(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
@@ -64,8 +62,10 @@ void C_Desktop::NotifyMouseUp(C_Widget* widget, const ButtonStates& buttons, std
     if (widget == nullptr)
         return;
     ReactOfParent(this, WidgetEvent::MouseUp, widget);
-    if (hooks.onMouseUp != nullptr)
+    if (hooks.onMouseUp != nullptr) {
         hooks.onMouseUp(widget, buttons.left, buttons.middle, buttons.right, x, y);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyValueChanged(C_Widget* widget)
@@ -73,8 +73,10 @@ void C_Desktop::NotifyValueChanged(C_Widget* widget)
     if (widget == nullptr)
         return;
     ReactOfParent(this, WidgetEvent::ValueChanged, widget);
-    if (hooks.onValueChanged != nullptr)
+    if (hooks.onValueChanged != nullptr) {
         hooks.onValueChanged(widget);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyValueChanging(C_Widget* widget)
@@ -82,8 +84,10 @@ void C_Desktop::NotifyValueChanging(C_Widget* widget)
     if (widget == nullptr)
         return;
     ReactOfParent(this, WidgetEvent::ValueChanging, widget);
-    if (hooks.onValueChanging != nullptr)
+    if (hooks.onValueChanging != nullptr) {
         hooks.onValueChanging(widget);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyMoving(C_Widget* widget, const C_Rect& rect)
@@ -91,8 +95,10 @@ void C_Desktop::NotifyMoving(C_Widget* widget, const C_Rect& rect)
     if (widget == nullptr)
         return;
     ReactOfParent(this, WidgetEvent::Moving, widget);
-    if (hooks.onMoving != nullptr)
+    if (hooks.onMoving != nullptr) {
         hooks.onMoving(widget, rect);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::NotifyMoved(C_Widget* widget, const C_Rect& rect)
@@ -100,8 +106,10 @@ void C_Desktop::NotifyMoved(C_Widget* widget, const C_Rect& rect)
     if (widget == nullptr)
         return;
     ReactOfParent(this, WidgetEvent::Moved, widget);
-    if (hooks.onMoved != nullptr)
+    if (hooks.onMoved != nullptr) {
         hooks.onMoved(widget, rect);
+        WalkWholeTreeNext();
+    }
 }
 
 void C_Desktop::RaiseEvent(WidgetEvent event, C_Widget* widget)

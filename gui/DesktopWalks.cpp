@@ -318,7 +318,9 @@ void C_Desktop::PositionPass(C_Widget* widget)
 {
     if (api == nullptr || widget == nullptr)
         return;
+    BeginMeasureBatch();
     PositionPassAt(widget, 0);
+    EndMeasureBatch();
 }
 
 void C_Desktop::PositionPassAt(C_Widget* widget, int depth)
@@ -348,8 +350,11 @@ void C_Desktop::PositionPassAt(C_Widget* widget, int depth)
 
 void C_Desktop::OpenWalk(C_Widget* widget)
 {
-    if (widget != nullptr)
-        OpenWalkAt(widget, 0);
+    if (widget == nullptr)
+        return;
+    BeginMeasureBatch();
+    OpenWalkAt(widget, 0);
+    EndMeasureBatch();
 }
 
 void C_Desktop::OpenWalkAt(C_Widget* widget, int depth)
@@ -357,8 +362,10 @@ void C_Desktop::OpenWalkAt(C_Widget* widget, int depth)
     if (depth >= MaxTreeDepth)
         return;
     UpdateWidget(this, widget);
-    if (hooks.onOpen != nullptr)
+    if (hooks.onOpen != nullptr) {
         hooks.onOpen(widget);
+        WalkWholeTreeNext();
+    }
     for (std::uint32_t i : PresentEntries(widget->children))
         if (C_Widget* child = LinkedChild(widget, i))
             OpenWalkAt(child, depth + 1);

@@ -5,6 +5,7 @@
 
 #include "core/Collection.h"
 #include "gui/Decal.h"
+#include "gui/Desktop.h"
 #include "gui/LayerText.h"
 #include "gui/ScrollBar.h"
 #include "gui/TextBox.h"
@@ -132,6 +133,13 @@ void FitTextBars(C_Widget* area, C_Layer_Text* text, C_ScrollBar* across, C_Scro
 // room, and a bar shown for a box that has since grown would stay.
 constexpr int TextBoxFitRounds = 3;
 
+// The shown ones of two bars, one bit each.
+int ShownBars(const C_Widget* first, const C_Widget* second)
+{
+    return (first != nullptr && first->visible == 1 ? 1 : 0) |
+        (second != nullptr && second->visible == 1 ? 2 : 0);
+}
+
 void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
 {
     C_Widget* area = box.FindChild(WidgetTypes::Plain, WidgetParts::TextArea);
@@ -141,6 +149,10 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
         FindBar(&box, WidgetTypes::HorizontalScrollBar, WidgetParts::TextHorizontalBar);
     C_ScrollBar* down = FindBar(&box, WidgetTypes::VerticalScrollBar, WidgetParts::TextVerticalBar);
     const bool measure = CanMeasureTextArea(desktop);
+    // The bars the last measure saw shown, and whether the fit settled
+    // before the rounds ran out (else it moved the area after that measure).
+    int shownAtMeasure = 0;
+    bool settled = !measure;
     for (int round = 0; round < TextBoxFitRounds; ++round) {
         // Measuring runs the desktop's hit-test walk with the area as its
         // edit widget (text command 6); without a desktop (nor a measure in
@@ -149,6 +161,7 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
         if (measure) {
             area->command = TextCommands::Measure;
             MeasureTextArea(desktop, area);
+            shownAtMeasure = ShownBars(across, down);
         }
         C_Layer_Text* text = TextLayerOf(area);
         if (text == nullptr)
@@ -163,13 +176,17 @@ void UpdateTextBox(C_Desktop* desktop, C_TextBox& box)
             return;
         const float roomAcross = area->rect.x2, roomDown = area->rect.y2;
         FitTextBars(area, text, across, down);
-        if (!measure || (area->rect.x2 == roomAcross && area->rect.y2 == roomDown))
+        if (!measure || (area->rect.x2 == roomAcross && area->rect.y2 == roomDown)) {
+            settled = true;
             break;
+        }
         // The area as the next layout will place it, so that the next
         // measure sees the new room.
         area->working.x2 = area->rect.x2;
         area->working.y2 = area->rect.y2;
     }
+    if (desktop != nullptr && (!settled || (ShownBars(across, down) & ~shownAtMeasure) != 0))
+        desktop->WalkWholeTreeNext();
     UpdateWidget(desktop, across);
     UpdateWidget(desktop, down);
 }
@@ -226,6 +243,7 @@ void UpdateScrollSpace(C_Desktop* desktop, C_Widget& space)
         FindBar(&space, WidgetTypes::HorizontalScrollBar, WidgetParts::SpaceHorizontalBar);
     C_ScrollBar* down =
         FindBar(&space, WidgetTypes::VerticalScrollBar, WidgetParts::SpaceVerticalBar);
+    const int shownBefore = ShownBars(across, down);
     if (content->ChildCount() > 0) {
         const C_Rect& view = content->placed;
         const C_Rect box = ContentBox(*content);
@@ -240,6 +258,8 @@ void UpdateScrollSpace(C_Desktop* desktop, C_Widget& space)
         if (down != nullptr && down->value > down->maximum)
             down->value = content->scroll.y = down->maximum;
     }
+    if (desktop != nullptr && (ShownBars(across, down) & ~shownBefore) != 0)
+        desktop->WalkWholeTreeNext();
     UpdateWidget(desktop, across);
     UpdateWidget(desktop, down);
 }
