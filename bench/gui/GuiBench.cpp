@@ -236,6 +236,15 @@ void BM_TwoHundredWidgetsAfresh(benchmark::State& state)
 }
 BENCHMARK(BM_TwoHundredWidgetsAfresh)->Unit(benchmark::kMicrosecond);
 
+// Layout and position pass alone of the same 50 to 3200 widgets.
+void BM_WidgetsLayoutOnly(benchmark::State& state) { Widgets(state, int(state.range(0)), false); }
+BENCHMARK(BM_WidgetsLayoutOnly)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_TwoHundredWidgetsLayoutOnly(benchmark::State& state)
 {
     Widgets(state, ClonedWidgets, false);
