@@ -66,6 +66,31 @@ protected:
         ASSERT_NE(form, nullptr);
         C_Widget* inner = AddClone(form, *templates[2], Place(4, 4, 40, 20, 0x00, 0x33));
         inner->SetCaption("one\ntwo\nthree");
+        // A single-line box whose area already leaves the room of the bar
+        // across, hidden: the fit shows the bar without changing the room.
+        if (auto* box = dynamic_cast<C_Widget*>(Page()->ChildAt(11))) {
+            box->SetCaption(captions[2]);
+            C_Widget* area = box->FindChild(WidgetTypes::Plain, WidgetParts::TextArea);
+            ASSERT_NE(area, nullptr);
+            area->rect.y2 = -16;
+            for (std::uint32_t i = 0; i < area->decals[0]->layers->count; ++i)
+                if (auto* text = dynamic_cast<C_Layer_Text*>(area->decals[0]->layers->At(i)))
+                    text->format.align = TextAlign::SingleLine;
+            if (C_Widget* across = box->FindChild(WidgetTypes::HorizontalScrollBar,
+                                                  WidgetParts::TextHorizontalBar))
+                across->visible = 0;
+        }
+        // Scroll spaces whose content outgrows them: one holds a button, one
+        // a text box, so that their bars show during the passes.
+        for (int i : {4, 13}) {
+            auto* space = dynamic_cast<C_Widget*>(Page()->ChildAt(std::uint32_t(i)));
+            ASSERT_NE(space, nullptr);
+            C_Widget* content = space->FindChild(WidgetTypes::Plain, WidgetParts::ContentArea);
+            ASSERT_NE(content, nullptr);
+            C_Widget* held = AddClone(content, *templates[i == 4 ? 1 : 2],
+                                      Place(0, 0, 90, 70, 0x00, 0x33));
+            held->SetCaption(captions[3]);
+        }
     }
 
     // Every widget of the tree in order, its APIs and the desktop's own
