@@ -2,8 +2,12 @@
 // framework's own Save operations, into an output directory.
 //
 //   velmora_assets --out DIR [--png-dir DIR]
-//   velmora_assets --help
+//   velmora_assets font --ttf FILE [--ttf FILE ...] --name NAME --sizes LIST
+//                       --styles LIST --codes RANGE --out FILE
+//   velmora_assets --help, velmora_assets font --help
 //
+// The font command renders one's own faces into a font object file
+// (FontCommand.h).
 // --png-dir writes PNG pictures of what was built (the glyph pages), to
 // look at; they are not data files. The GUI's pictures are drawn by the
 // look test of the data files (tests/tools), which draws them the way the
@@ -17,6 +21,7 @@
 #include <system_error>
 
 #include "tools/assets/DataFiles.h"
+#include "tools/assets/FontCommand.h"
 #include "tools/common/CommandLine.h"
 
 namespace {
@@ -74,18 +79,32 @@ int main(int argc, char** argv)
 {
     CLI::App app("Builds the data files of the demo and the gallery (fonts.pak, guigfx.pak and "
                  "the nine widget templates under widgets/) into a folder. Exit code 0 when "
-                 "every file was built, 1 when one could not be, 2 for bad arguments.",
+                 "every file was built, 1 when one could not be, 2 for bad arguments. The font "
+                 "command renders one's own faces into a font file (velmora_assets font --help).",
                  "velmora_assets");
     AssetOptions options;
-    AddValueOption(app, "--out", "DIR", "the folder the data files go into, created when missing",
-                   TakeFolder(options.outputDirectory))
-        ->required();
+    CLI::Option* out = AddValueOption(app, "--out", "DIR",
+                                      "the folder the data files go into, created when missing",
+                                      TakeFolder(options.outputDirectory));
+    FontCommandOptions fontOptions;
+    CLI::App* fontCommand = AddFontCommand(app, fontOptions);
+    app.require_subcommand(0, 1);
     AddValueOption(app, "--png-dir", "DIR",
                    "a folder for PNG pictures of the glyph pages, to look at (not data files)",
                    TakeFolder(options.pngDirectory));
     int exitCode = 0;
     if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
         return exitCode;
+    if (fontCommand->parsed()) {
+        if (out->count() > 0 || !options.pngDirectory.empty())
+            return RefuseArguments(app,
+                                   "--out and --png-dir before the font command are the data "
+                                   "files' own: give the font file as font --out FILE",
+                                   BadArguments);
+        return RunFontCommand(*fontCommand, fontOptions, BadArguments);
+    }
+    if (out->count() == 0)
+        return RefuseArguments(app, "--out is required", BadArguments);
     if (!MakeDirectory(options.outputDirectory))
         return 1;
     if (!options.pngDirectory.empty() && !MakeDirectory(options.pngDirectory))

@@ -8,7 +8,11 @@
 
 bool SaveDataFile(C_Object* object, const AssetOptions& options, const char* fileName)
 {
-    const std::string path = options.outputDirectory + "/" + fileName;
+    return SaveObjectFile(object, options.outputDirectory + "/" + fileName);
+}
+
+bool SaveObjectFile(C_Object* object, const std::string& path)
+{
     // Saved into memory first, then written whole through the temporary file.
     C_Stream* stream = CreateMemoryWriter();
     const bool saved = object->Save(stream, 0);

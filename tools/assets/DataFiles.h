@@ -37,3 +37,5 @@ bool BuildScrollSpaceTemplate(const AssetOptions& options);
 // leaves a partial data file that looks new.
 // The file name may name a folder of the output directory that exists.
 bool SaveDataFile(C_Object* object, const AssetOptions& options, const char* fileName);
+// The same for a file anywhere: `path` as given, in a folder that exists.
+bool SaveObjectFile(C_Object* object, const std::string& path);

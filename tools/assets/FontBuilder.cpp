@@ -216,8 +216,9 @@ bool RenderStyle(FT_Library library, const FontRecipe& recipe, std::uint8_t styl
         return false;
     }
     if (!MatchesStyle(face, style)) {
-        std::fprintf(stderr, "velmora_assets: %s is not the face of style code %d\n", path.c_str(),
-                     style);
+        static const char* const StyleNames[] = {"regular", "bold", "italic", "bold italic"};
+        std::fprintf(stderr, "velmora_assets: %s is not a %s face (style code %d)\n", path.c_str(),
+                     StyleNames[style - FontRecipe::FirstStyle], style);
         return false;
     }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
@@ -225,6 +226,8 @@ bool RenderStyle(FT_Library library, const FontRecipe& recipe, std::uint8_t styl
         return false;
     }
     for (std::uint16_t size : sizes) {
+        if (recipe.progress)
+            recipe.progress(path, style, size);
         if (FT_Set_Pixel_Sizes(face, 0, size) != 0) {
             std::fprintf(stderr, "velmora_assets: %s cannot be set to %d pixels\n", path.c_str(),
                          size);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct FontRecipe {
     bool capitalStar = false;
     int pageWidth = 512;
     int pageHeight = 512;
+    // When set, told of every size of every style before it is rendered
+    // (the face file, the style code, the size), so that a long run can
+    // show how far it has come.
+    std::function<void(const std::string& file, std::uint8_t style, std::uint16_t size)> progress;
 };
 
 class FontBuilder {

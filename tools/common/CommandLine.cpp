@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -29,6 +30,16 @@ public:
     {
         // The formatter starts every line after the first at the column.
         return WrapText(CLI::Formatter::make_option_desc(option), HelpWidth - OptionColumn, 0);
+    }
+    // A command's line in its program's help, its description from the
+    // column as an option's.
+    std::string make_subcommand(const CLI::App* command) const override
+    {
+        std::stringstream line;
+        CLI::detail::format_help(line, command->get_display_name(true),
+                                 WrapText(command->get_description(), HelpWidth - OptionColumn, 0),
+                                 OptionColumn);
+        return line.str();
     }
 };
 
@@ -56,6 +67,9 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, int badArgumentsExit
 {
     app.failure_message(FailureMessage);
     app.formatter(std::make_shared<WrappingFormatter>());
+    // Commands of the program show their help the same way.
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        command->formatter(app.get_formatter());
     try {
         app.parse(argc, argv);
     } catch (const CLI::Error& error) {
