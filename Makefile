@@ -45,11 +45,12 @@ gallery: configure
 	cmake --build $(BUILD) -j$(JOBS) --target velmora_gallery
 	cd $(BUILD)/demo && ../gallery/velmora_gallery
 
-# Renders the gallery's scenes again as its golden images, with the
-# checksum of the data files they were made with (see docs/testing.md).
+# Renders the gallery's scenes again as its golden images, in the default
+# and the dark theme, with the checksum of the data files they were made
+# with (see docs/testing.md).
 gallery-goldens: build
 	cd $(BUILD)/tests/gallery && VELMORA_GALLERY_REGENERATE=1 ./velmora_gallery_tests \
-	    --gtest_filter='Scenes/GalleryGolden.*'
+	    --gtest_filter='Scenes/GalleryGolden.*:DarkScenes/GalleryDarkGolden.*'
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

@@ -3,6 +3,7 @@
 #   bin/                  velmora_assets, velmora_inspect, velmora_pack,
 #                         velmora_capture, velmora_gallery
 #   share/velmora/        the data files: fonts.pak, guigfx.pak, widgets/*.wgt
+#   share/velmora/themes/dark/  the dark theme's guigfx.pak and widgets/*.wgt
 #   share/velmora/examples/  the examples' sources, with a CMakeLists.txt
 #                         that builds them against the package
 #   lib/pkgconfig/        velmora.pc and velmora-png.pc
@@ -20,6 +21,8 @@ install(FILES ${velmora_built_data}/fonts.pak ${velmora_built_data}/guigfx.pak
         DESTINATION ${VELMORA_INSTALL_DATA_DIR})
 install(DIRECTORY ${velmora_built_data}/widgets/ DESTINATION ${VELMORA_INSTALL_DATA_DIR}/widgets
         FILES_MATCHING PATTERN "*.wgt")
+install(DIRECTORY ${velmora_built_data}/themes/ DESTINATION ${VELMORA_INSTALL_DATA_DIR}/themes
+        FILES_MATCHING PATTERN "*.pak" PATTERN "*.wgt")
 install(DIRECTORY examples/ DESTINATION ${VELMORA_INSTALL_DATA_DIR}/examples)
 
 # The header holds the folder the files went to, which is known only when

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/Collection.h"
 #include "core/MemoryStats.h"
@@ -18,6 +19,7 @@
 #include "gui/Widget.h"
 #include "image/Image.h"
 #include "platform/Backend.h"
+#include "platform/DataFileSearch.h"
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -321,6 +323,14 @@ void SetFrameLoopHooks(const FrameLoopHooks* newHooks)
 bool StartDemo()
 {
     PrintBanner();
+    // VELMORA_THEME chooses the look's guigfx.pak and widget templates.
+    std::string themeProblem;
+    if (!SetDataThemeFromEnvironment(themeProblem)) {
+        std::printf("\n%s\n", themeProblem.c_str());
+        return false;
+    }
+    if (!DataTheme().empty())
+        std::printf("\n>>>theme < %s >", DataTheme().c_str());
     if (!CreateMainWindow()) {
         // The window has said on the console why it could not open; the
         // user is told how to run the demo without a display.

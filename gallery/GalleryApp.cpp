@@ -163,6 +163,13 @@ bool StartGallery()
 {
     std::printf("Velmora widget gallery: every widget kind and drawing feature on one page\n");
     std::printf("Release Escape or close the window to quit\n");
+    // VELMORA_THEME (or --theme) chooses the look's guigfx.pak and widget
+    // templates.
+    std::string themeProblem;
+    if (!SetDataThemeFromEnvironment(themeProblem)) {
+        std::printf("%s\n", themeProblem.c_str());
+        return false;
+    }
     if (!OpenWindow()) {
         // The window has said why it could not open; the user is told how
         // to run the gallery without a display.

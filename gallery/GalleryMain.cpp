@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -42,6 +43,7 @@
 #include "gallery/GalleryPreview.h"
 #include "gallery/GalleryState.h"
 #include "platform/Backend.h"
+#include "platform/DataFileSearch.h"
 #include "platform/TerminationSignals.h"
 #include "platform/memory/MemoryBackend.h"
 #include "tools/common/CommandLine.h"
@@ -146,6 +148,14 @@ void AddOptions(CLI::App& app, MainOptions& options)
                    [&](const std::string& value, std::string&) {
                        options.outputDirectory = value;
                        return true;
+                   });
+    // The theme reaches start-up as VELMORA_THEME does, which it replaces.
+    AddValueOption(app, "--theme", "NAME",
+                   "the look: light (the default) or a theme of the data folders, such as dark; "
+                   "the only option that needs no --headless",
+                   [](const std::string& value, std::string& problem) {
+                       return SetDataTheme(value, problem) &&
+                           setenv("VELMORA_THEME", value.c_str(), 1) == 0;
                    });
     options.input.AddCommandLineOptions(app);
     app.footer(SceneList());
@@ -275,9 +285,10 @@ int ParseAndRun(int argc, char** argv)
     int exitCode = 0;
     if (!ParseCommandLine(app, argc, argv, BadArguments, exitCode))
         return exitCode;
-    std::size_t headlessOptions = 0;
+    std::size_t headlessOptions = 0; // the options that need --headless
     for (const CLI::Option* option : app.get_options())
-        if (option->get_name() != "--preview" && option->get_name() != "--headless")
+        if (option->get_name() != "--preview" && option->get_name() != "--headless" &&
+            option->get_name() != "--theme")
             headlessOptions += option->count();
     if (!options.headless && headlessOptions > 0)
         return RefuseArguments(app, "the options need --headless", BadArguments);

@@ -12,6 +12,7 @@
 #include "gui/TextBox.h"
 #include "gui/Widget.h"
 #include "gui/WidgetCodes.h"
+#include "platform/DataFileSearch.h"
 #include "text/TextFormat.h"
 
 namespace {
@@ -49,7 +50,12 @@ C_Widget* Add(C_Widget* parent, C_Widget* child)
     return child;
 }
 
-// A label: a plain widget whose only look is its caption, in dark ink,
+// The ink of the labels: the gallery's own dark ink on the default look;
+// with another theme the ink of that theme's text boxes, so that labels
+// read on its forms and panels whatever their colours.
+C_Color labelInk(0.1f, 0.12f, 0.2f, 1.0f);
+
+// A label: a plain widget whose only look is its caption, in the label ink,
 // left-aligned and centred in its height. It has no zone, so presses pass
 // through it to what lies behind.
 C_Widget* MakeLabel(const char* name, const char* caption, const C_Rect& rect)
@@ -59,7 +65,7 @@ C_Widget* MakeLabel(const char* name, const char* caption, const C_Rect& rect)
     text->rect = C_Rect(0, 0, 0, 0, Left | Top, Right | Bottom, C_Vector2D());
     text->origin = C_Vector2D(0, 1, Left | CentreY);
     text->blockAnchor = Left | CentreY;
-    text->textColor = C_Color(0.1f, 0.12f, 0.2f, 1.0f);
+    text->textColor = labelInk;
     text->textSource = ColorOwn;
     auto* layers = new C_Collection();
     layers->Insert(0, text);
@@ -251,6 +257,10 @@ void BuildGalleryPage(C_Widget* page, const GalleryTemplates& templates, Gallery
 {
     if (page == nullptr)
         return;
+    labelInk = C_Color(0.1f, 0.12f, 0.2f, 1.0f);
+    if (!DataTheme().empty())
+        if (const C_Layer_Text* text = EditedText(templates[GalleryTemplates::TextBox]))
+            labelInk = text->textColor;
     BuildControlsPanel(page, templates, widgets);
     BuildScrollSpace(page, templates, widgets);
     BuildEditorForm(page, templates, widgets);

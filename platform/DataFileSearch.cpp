@@ -1,5 +1,7 @@
 #include "platform/DataFileSearch.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -18,6 +20,20 @@ constexpr const char* ProgramRole = "the program's folder";
 constexpr const char* InstalledRole = "the installed data folder";
 
 std::optional<std::vector<DataFolder>> foldersAfterWorking;
+std::string theme;
+
+constexpr const char* ThemesFolder = "themes";
+constexpr const char* DefaultThemeName = "light";
+
+// Theme names are one folder name of letters, digits, '-' and '_'.
+bool IsThemeName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 64 &&
+        std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_';
+           });
+}
 
 // The folder of the running program, from the link the kernel keeps to
 // its file; empty where there is none.
@@ -103,11 +119,14 @@ DataFileSearch FindDataFile(const char* name)
         search.found = IsFile(name);
         return search;
     }
+    const fs::path relative = !theme.empty() && IsThemedDataFile(name)
+        ? fs::path(ThemesFolder) / theme / name
+        : fs::path(name);
     for (const DataFolder& folder : DataFolders()) {
         search.tried.push_back(folder);
         // In the working folder the name is opened as given.
         const bool working = std::string_view(folder.role) == WorkingRole;
-        const fs::path candidate = working ? fs::path(name) : fs::path(folder.path) / name;
+        const fs::path candidate = working ? relative : fs::path(folder.path) / relative;
         if (IsFile(candidate)) {
             search.path = candidate.string();
             search.found = true;
@@ -133,4 +152,59 @@ void SetDataFoldersAfterWorking(const std::vector<DataFolder>* folders)
         foldersAfterWorking = *folders;
     else
         foldersAfterWorking.reset();
+}
+
+bool IsThemedDataFile(const std::string& name)
+{
+    return name == "guigfx.pak" || name.rfind("widgets/", 0) == 0;
+}
+
+std::vector<std::string> AvailableDataThemes()
+{
+    std::vector<std::string> names;
+    for (const DataFolder& folder : DataFolders()) {
+        std::error_code error;
+        fs::directory_iterator entries(fs::path(folder.path) / ThemesFolder, error);
+        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+            const std::string name = entries->path().filename().string();
+            if (IsThemeName(name) && entries->is_directory(error))
+                names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool SetDataTheme(const std::string& name, std::string& problem)
+{
+    if (name.empty() || name == DefaultThemeName) {
+        theme.clear();
+        return true;
+    }
+    const std::vector<std::string> themes = AvailableDataThemes();
+    if (IsThemeName(name) && std::find(themes.begin(), themes.end(), name) != themes.end()) {
+        theme = name;
+        return true;
+    }
+    std::string known = DefaultThemeName;
+    for (const std::string& other : themes)
+        known += ", " + other;
+    const std::vector<DataFolder> folders = DataFolders();
+    problem = "there is no theme \"" + name + "\" (no folder " + ThemesFolder + "/" + name +
+        " in " + FolderList(folders) + "); the themes are " + known;
+    return false;
+}
+
+const std::string& DataTheme() { return theme; }
+
+bool SetDataThemeFromEnvironment(std::string& problem)
+{
+    const char* name = std::getenv("VELMORA_THEME");
+    if (name == nullptr)
+        name = "";
+    if (SetDataTheme(name, problem))
+        return true;
+    problem = std::string("VELMORA_THEME=") + name + ": " + problem;
+    return false;
 }

@@ -5,6 +5,11 @@
 // when a file is nowhere the user is told every folder that was looked in.
 // A name with a folder of its own from the root ("/x/fonts.pak") is only
 // looked for where it says.
+//
+// Looks are data: a theme other than the default is a folder
+// "themes/NAME" in a data folder holding its own guigfx.pak and widgets/;
+// once a theme is chosen, those names are looked for in the theme's folder
+// of each data folder (fonts.pak and every other file stay shared).
 #pragma once
 
 #include <string>
@@ -51,3 +56,20 @@ std::string DescribeSearch(const DataFileSearch& search);
 // folder and the installed data folder) by these, so that tests say where
 // data files may be; none puts the usual ones back.
 void SetDataFoldersAfterWorking(const std::vector<DataFolder>* folders);
+
+// Chooses the theme data files are looked for in: "" or "light" for the
+// default one (the data folders' own files), any other name for the
+// folder themes/NAME. False, with a line saying why and naming the themes
+// there are in `problem`, when the name is not one of a folder's themes;
+// the theme chosen before then stays.
+bool SetDataTheme(const std::string& name, std::string& problem);
+// The theme VELMORA_THEME names (none set: the default one), as
+// SetDataTheme chooses it; the problem then starts "VELMORA_THEME=NAME: ".
+bool SetDataThemeFromEnvironment(std::string& problem);
+// The theme chosen ("" for the default one).
+const std::string& DataTheme();
+// The names of the themes the data folders hold, sorted, each once.
+std::vector<std::string> AvailableDataThemes();
+// True for the files a theme has its own copy of: "guigfx.pak" and those
+// under "widgets/".
+bool IsThemedDataFile(const std::string& name);

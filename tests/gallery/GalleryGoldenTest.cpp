@@ -6,7 +6,8 @@
 // images the build renders: when the data files differ from the ones the
 // goldens were made with (golden/data-checksum.txt), the scenes are
 // skipped with a message saying so. VELMORA_GALLERY_REGENERATE=1 writes
-// the goldens and the checksum instead (`make gallery-goldens`).
+// the goldens and the checksum instead (`make gallery-goldens`). The dark
+// theme's scenes have their goldens and checksum under golden/dark/.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "gallery/GalleryApp.h"
 #include "gallery/GalleryHeadless.h"
 #include "gallery/GalleryPage.h"
+#include "platform/DataFileSearch.h"
 #include "platform/Window.h"
 #include "platform/memory/MemoryBackend.h"
 #include "tests/support/GoldenImage.h"
@@ -31,7 +33,6 @@ namespace {
 const std::string DataDirectory = VELMORA_DATA_DIR;
 const std::string GoldenDirectory = VELMORA_GALLERY_GOLDEN_DIR;
 const std::string OutputDirectory = VELMORA_GALLERY_OUTPUT_DIR;
-const std::string ChecksumFile = GoldenDirectory + "/data-checksum.txt";
 
 bool Regenerating()
 {
@@ -39,18 +40,30 @@ bool Regenerating()
     return flag != nullptr && std::string(flag) == "1";
 }
 
-// The data files the gallery draws with, as the build made them.
-std::vector<std::string> DataFiles()
+// A look the scenes are drawn in: the theme's name ("" for the default
+// one), the folder of its goldens under golden/, and the folder of its
+// guigfx.pak and templates under the data folder.
+struct Look {
+    const char* theme;
+    const char* goldenFolder;
+    const char* dataFolder;
+};
+constexpr Look DefaultLook{"", "", ""};
+constexpr Look DarkLook{"dark", "dark/", "themes/dark/"};
+
+// The data files the gallery draws with in the look, as the build made
+// them: fonts.pak is shared.
+std::vector<std::string> DataFiles(const Look& look)
 {
-    std::vector<std::string> files = {"fonts.pak", "guigfx.pak"};
+    std::vector<std::string> files = {"fonts.pak", std::string(look.dataFolder) + "guigfx.pak"};
     for (const GalleryTemplates::File& file : GalleryTemplates::Files)
-        files.push_back(file.path);
+        files.push_back(look.dataFolder + std::string(file.path));
     return files;
 }
 
-std::string StoredChecksum()
+std::string StoredChecksum(const std::string& checksumFile)
 {
-    std::ifstream file(ChecksumFile);
+    std::ifstream file(checksumFile);
     std::string checksum;
     file >> checksum;
     return checksum;
@@ -77,28 +90,26 @@ RgbPicture RunScene(const GalleryScene& scene)
     return frame;
 }
 
-class GalleryGolden : public ::testing::TestWithParam<GalleryScene> {
-protected:
-    // The gallery opens its data files from the working directory.
-    void SetUp() override { ASSERT_EQ(chdir(DataDirectory.c_str()), 0) << DataDirectory; }
-};
-
-TEST_P(GalleryGolden, SceneLooksAsItsGolden)
+// The scene in the look against its golden (or made its golden).
+void CheckScene(const GalleryScene& scene, const Look& look)
 {
-    const GalleryScene& scene = GetParam();
-    const std::string golden = GoldenDirectory + "/" + scene.name + ".png";
-    const std::string checksum = ChecksumOfFiles(DataDirectory, DataFiles());
+    const std::string goldens = GoldenDirectory + "/" + look.goldenFolder;
+    const std::string golden = goldens + scene.name + ".png";
+    const std::string checksumFile = goldens + "data-checksum.txt";
+    const std::string checksum = ChecksumOfFiles(DataDirectory, DataFiles(look));
     if (Regenerating()) {
         RgbPicture frame = RunScene(scene);
         ASSERT_FALSE(frame.pixels.empty()) << "the gallery did not start";
+        std::filesystem::create_directories(goldens);
         ASSERT_TRUE(WritePng(frame, golden.c_str())) << golden;
-        std::ofstream(ChecksumFile) << checksum << "\n";
+        std::ofstream(checksumFile) << checksum << "\n";
         std::printf("wrote %s\n", golden.c_str());
         return;
     }
-    if (StoredChecksum() != checksum)
+    if (StoredChecksum(checksumFile) != checksum)
         GTEST_SKIP() << "the data files differ from the ones the goldens were made with "
-                     << "(checksum " << checksum << ", goldens made with " << StoredChecksum()
+                     << "(checksum " << checksum << ", goldens made with "
+                     << StoredChecksum(checksumFile)
                      << "): the fonts or GUI images changed, so the pictures are not "
                      << "comparable; when the change is meant, run `make gallery-goldens` "
                      << "and check the new pictures";
@@ -110,9 +121,10 @@ TEST_P(GalleryGolden, SceneLooksAsItsGolden)
     GoldenComparison comparison = CompareWithGolden(frame, expected);
     if (comparison.same)
         return;
-    std::filesystem::create_directories(OutputDirectory);
-    const std::string actual = OutputDirectory + "/" + scene.name + "_actual.png";
-    const std::string difference = OutputDirectory + "/" + scene.name + "_difference.png";
+    const std::string output = OutputDirectory + "/" + look.goldenFolder;
+    std::filesystem::create_directories(output);
+    const std::string actual = output + scene.name + "_actual.png";
+    const std::string difference = output + scene.name + "_difference.png";
     WritePng(frame, actual.c_str());
     WritePng(comparison.difference, difference.c_str());
     ADD_FAILURE() << "scene " << scene.name << " (" << scene.description << ") differs from "
@@ -120,7 +132,39 @@ TEST_P(GalleryGolden, SceneLooksAsItsGolden)
                   << "\n  difference: " << difference;
 }
 
+class GalleryGolden : public ::testing::TestWithParam<GalleryScene> {
+protected:
+    // The gallery opens its data files from the working directory.
+    void SetUp() override { ASSERT_EQ(chdir(DataDirectory.c_str()), 0) << DataDirectory; }
+};
+
+TEST_P(GalleryGolden, SceneLooksAsItsGolden) { CheckScene(GetParam(), DefaultLook); }
+
 INSTANTIATE_TEST_SUITE_P(Scenes, GalleryGolden, ::testing::ValuesIn(GalleryScenes()),
+                         [](const ::testing::TestParamInfo<GalleryScene>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same scenes in the dark theme, which start-up takes from
+// VELMORA_THEME as the gallery's users choose it.
+class GalleryDarkGolden : public GalleryGolden {
+protected:
+    void SetUp() override
+    {
+        GalleryGolden::SetUp();
+        ASSERT_EQ(setenv("VELMORA_THEME", DarkLook.theme, 1), 0);
+    }
+    void TearDown() override
+    {
+        unsetenv("VELMORA_THEME");
+        std::string problem;
+        SetDataTheme("", problem);
+    }
+};
+
+TEST_P(GalleryDarkGolden, SceneLooksAsItsGolden) { CheckScene(GetParam(), DarkLook); }
+
+INSTANTIATE_TEST_SUITE_P(DarkScenes, GalleryDarkGolden, ::testing::ValuesIn(GalleryScenes()),
                          [](const ::testing::TestParamInfo<GalleryScene>& info) {
                              return std::string(info.param.name);
                          });

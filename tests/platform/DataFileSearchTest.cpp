@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +37,8 @@ protected:
     }
     void TearDown() override
     {
+        std::string problem;
+        SetDataTheme("", problem);
         SetDataFoldersAfterWorking(nullptr);
         fs::current_path(previous);
         fs::remove_all(root);
@@ -138,4 +141,59 @@ TEST_F(DataFileSearchTest, TheUsualFoldersAreTheWorkingTheProgramsAndTheInstalle
     ASSERT_EQ(folders.size(), 2u);
     EXPECT_STREQ(folders[0].role, "the working folder");
     EXPECT_STREQ(folders[1].role, "the installed data folder");
+}
+
+// With a theme chosen, guigfx.pak and the templates are looked for in the
+// theme's folder of each data folder, in the folders' order; every other
+// file stays shared; the default theme looks where it always did.
+TEST_F(DataFileSearchTest, AThemeTakesItsGraphicsAndTemplatesFromItsFolder)
+{
+    Write(root / "working/guigfx.pak");
+    Write(root / "working/fonts.pak");
+    Write(root / "working/widgets/form.wgt");
+    Write(root / "second/themes/dark/guigfx.pak");
+    Write(root / "first/themes/dark/widgets/form.wgt");
+    Write(root / "second/themes/dark/widgets/form.wgt");
+    std::string problem;
+    ASSERT_TRUE(SetDataTheme("dark", problem)) << problem;
+    EXPECT_EQ(DataTheme(), "dark");
+    EXPECT_EQ(FindDataFile("guigfx.pak").path, Folder("second") + "/themes/dark/guigfx.pak");
+    EXPECT_EQ(FindDataFile("widgets/form.wgt").path,
+              Folder("first") + "/themes/dark/widgets/form.wgt");
+    EXPECT_EQ(FindDataFile("fonts.pak").path, "fonts.pak");
+    // A theme missing a file does not fall back on the default one's.
+    EXPECT_FALSE(FindDataFile("widgets/button.wgt").found);
+
+    ASSERT_TRUE(SetDataTheme("light", problem));
+    EXPECT_EQ(DataTheme(), "");
+    EXPECT_EQ(FindDataFile("guigfx.pak").path, "guigfx.pak");
+    EXPECT_EQ(FindDataFile("widgets/form.wgt").path, "widgets/form.wgt");
+}
+
+TEST_F(DataFileSearchTest, AnUnknownThemeIsRefusedWithTheThemesThereAre)
+{
+    fs::create_directories(root / "first/themes/dark");
+    fs::create_directories(root / "second/themes/sepia");
+    std::string problem;
+    ASSERT_TRUE(SetDataTheme("sepia", problem)) << problem;
+    for (const char* name : {"purple", "../first", "dark/../sepia", "themes", " dark"}) {
+        SCOPED_TRACE(name);
+        problem.clear();
+        EXPECT_FALSE(SetDataTheme(name, problem));
+        EXPECT_NE(problem.find("there is no theme \"" + std::string(name) + "\""),
+                  std::string::npos)
+            << problem;
+        EXPECT_NE(problem.find(Folder("second") + " (the installed data folder)"),
+                  std::string::npos)
+            << problem;
+        EXPECT_NE(problem.find("the themes are light, dark, sepia"), std::string::npos) << problem;
+        EXPECT_EQ(DataTheme(), "sepia") << "the theme chosen before stays";
+    }
+
+    ASSERT_EQ(setenv("VELMORA_THEME", "purple", 1), 0);
+    EXPECT_FALSE(SetDataThemeFromEnvironment(problem));
+    EXPECT_EQ(problem.rfind("VELMORA_THEME=purple: there is no theme", 0), 0u) << problem;
+    ASSERT_EQ(unsetenv("VELMORA_THEME"), 0);
+    EXPECT_TRUE(SetDataThemeFromEnvironment(problem));
+    EXPECT_EQ(DataTheme(), "");
 }

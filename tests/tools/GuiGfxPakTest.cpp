@@ -177,6 +177,31 @@ TEST_F(GuiGfxPakTest, MarksCoverOnlyTheirShape)
 // Every truncation loads without a fault. A file shorter than the
 // collection's header (its class id and count, 6 bytes) fails; the whole
 // file loads every entry.
+// The dark theme's guigfx.pak is painted by the same recipes: the same
+// surfaces in the same order at the same sizes, in colours of its own.
+TEST_F(GuiGfxPakTest, TheDarkThemeHoldsTheSameImagesInItsOwnColours)
+{
+    C_Collection dark;
+    ASSERT_TRUE(LoadObjectFromFile(&dark, DataFilePath("themes/dark/guigfx.pak").c_str()));
+    ASSERT_EQ(dark.count, graphics_->count);
+    int differing = 0;
+    for (std::uint32_t i = 0; i < dark.count; ++i) {
+        const auto& light = *static_cast<const C_Surface*>(graphics_->At(i));
+        const auto& other = *static_cast<const C_Surface*>(dark.At(i));
+        SCOPED_TRACE(light.name);
+        EXPECT_STREQ(light.name, other.name);
+        const C_Image& a = *light.FindImage(ChannelIds::Colour);
+        const C_Image& b = *other.FindImage(ChannelIds::Colour);
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                differing += ColourAt(a, x, y) != ColourAt(b, x, y);
+    }
+    EXPECT_GT(differing, 0);
+    dark.DestroyAll();
+}
+
 TEST(GuiGfxPakTruncationTest, EveryTruncationLoadsCleanly)
 {
     const std::vector<std::uint8_t> bytes = ReadFileBytes(DataFilePath("guigfx.pak"));

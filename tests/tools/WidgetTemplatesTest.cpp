@@ -102,10 +102,11 @@ const std::vector<TemplateCase>& Templates()
     return cases;
 }
 
-std::unique_ptr<C_Widget> LoadTemplate(const TemplateCase& c)
+std::unique_ptr<C_Widget> LoadTemplate(const TemplateCase& c, const std::string& folder = "")
 {
     std::unique_ptr<C_Widget> widget(c.make());
-    EXPECT_TRUE(LoadObjectFromFile(widget.get(), DataFilePath(c.file).c_str())) << c.file;
+    const std::string file = folder + c.file;
+    EXPECT_TRUE(LoadObjectFromFile(widget.get(), DataFilePath(file.c_str()).c_str())) << file;
     widget->LinkChildren();
     return widget;
 }
@@ -531,3 +532,47 @@ TEST(WidgetTemplatesTruncationTest, EveryTruncationLoadsCleanly)
 }
 
 } // namespace
+
+// The dark theme's templates come from the same builder code: the same
+// trees of widgets with the same rectangles, decals and kinds of layers;
+// only colours (and so the bytes) differ.
+void ExpectSameTree(C_Widget& light, C_Widget& dark, const std::string& path)
+{
+    SCOPED_TRACE(path);
+    EXPECT_STREQ(light.name.c_str(), dark.name.c_str());
+    EXPECT_EQ(light.type, dark.type);
+    EXPECT_EQ(light.part, dark.part);
+    EXPECT_EQ(SavedBytes(light.rect), SavedBytes(dark.rect));
+    EXPECT_EQ(SavedBytes(light.clientRect), SavedBytes(dark.clientRect));
+    for (std::size_t slot = 0; slot < std::size(light.decals); ++slot) {
+        const C_Decal* a = light.decals[slot];
+        const C_Decal* b = dark.decals[slot];
+        ASSERT_EQ(a == nullptr, b == nullptr) << "decal " << slot;
+        if (a == nullptr)
+            continue;
+        const std::uint32_t count = a->layers != nullptr ? a->layers->count : 0;
+        ASSERT_EQ(count, b->layers != nullptr ? b->layers->count : 0) << "decal " << slot;
+        for (std::uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(a->layers->At(i)->GetClassId(), b->layers->At(i)->GetClassId())
+                << "decal " << slot << " layer " << i;
+    }
+    ASSERT_EQ(light.ChildCount(), dark.ChildCount());
+    for (std::uint32_t i = 0; i < light.ChildCount(); ++i)
+        ExpectSameTree(*light.ChildAt(i), *dark.ChildAt(i),
+                       path + "/" + light.ChildAt(i)->name.c_str());
+}
+
+TEST(WidgetTemplatesTest, TheDarkThemesTemplatesAreTheSameTreesInOtherColours)
+{
+    for (const TemplateCase& c : Templates()) {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<C_Widget> light = LoadTemplate(c);
+        std::unique_ptr<C_Widget> dark = LoadTemplate(c, "themes/dark/");
+        ExpectSameTree(*light, *dark, light->name.c_str());
+        // Every template but the frame, which draws images only, stores
+        // colours of its own.
+        if (std::string(c.file) != "widgets/frame.wgt") {
+            EXPECT_NE(SavedBytes(*light), SavedBytes(*dark)) << "the dark colours are its own";
+        }
+    }
+}

@@ -8,7 +8,9 @@
 //
 // The font command renders one's own faces into a font object file
 // (FontCommand.h).
-// --png-dir writes PNG pictures of what was built (the glyph pages), to
+// Beside the data files it writes every other theme's guigfx.pak and
+// widget templates into the theme's folder (themes/dark/), fonts.pak
+// being shared. --png-dir writes PNG pictures of what was built (the glyph pages), to
 // look at; they are not data files. The GUI's pictures are drawn by the
 // look test of the data files (tests/tools), which draws them the way the
 // desktop does. Exit code 0 when every file was built (and after --help),
@@ -29,21 +31,22 @@ namespace {
 struct DataFile {
     const char* name;
     bool (*build)(const AssetOptions& options);
+    bool themed; // built again for every theme, in the theme's folder
 };
 
 // Every data file, in the order they are built.
 constexpr DataFile DataFiles[] = {
-    {"fonts.pak", BuildFontsPak},
-    {"guigfx.pak", BuildGuiGfxPak},
-    {"widgets/form.wgt", BuildFormTemplate},
-    {"widgets/frame.wgt", BuildFrameTemplate},
-    {"widgets/button.wgt", BuildButtonTemplate},
-    {"widgets/option.wgt", BuildOptionTemplate},
-    {"widgets/checkbox.wgt", BuildCheckBoxTemplate},
-    {"widgets/hscroll.wgt", BuildHScrollTemplate},
-    {"widgets/vscroll.wgt", BuildVScrollTemplate},
-    {"widgets/textbox.wgt", BuildTextBoxTemplate},
-    {"widgets/scrollspace.wgt", BuildScrollSpaceTemplate},
+    {"fonts.pak", BuildFontsPak, false},
+    {"guigfx.pak", BuildGuiGfxPak, true},
+    {"widgets/form.wgt", BuildFormTemplate, true},
+    {"widgets/frame.wgt", BuildFrameTemplate, true},
+    {"widgets/button.wgt", BuildButtonTemplate, true},
+    {"widgets/option.wgt", BuildOptionTemplate, true},
+    {"widgets/checkbox.wgt", BuildCheckBoxTemplate, true},
+    {"widgets/hscroll.wgt", BuildHScrollTemplate, true},
+    {"widgets/vscroll.wgt", BuildVScrollTemplate, true},
+    {"widgets/textbox.wgt", BuildTextBoxTemplate, true},
+    {"widgets/scrollspace.wgt", BuildScrollSpaceTemplate, true},
 };
 
 constexpr int BadArguments = 2;
@@ -78,8 +81,9 @@ bool MakeDirectory(const std::string& path)
 int main(int argc, char** argv)
 {
     CLI::App app("Builds the data files of the demo and the gallery (fonts.pak, guigfx.pak and "
-                 "the nine widget templates under widgets/) into a folder. Exit code 0 when "
-                 "every file was built, 1 when one could not be, 2 for bad arguments. The font "
+                 "the nine widget templates under widgets/) into a folder, "
+                 "and the dark theme's guigfx.pak and templates under themes/dark/. Exit code 0 "
+                 "when every file was built, 1 when one could not be, 2 for bad arguments. The font "
                  "command renders one's own faces into a font file (velmora_assets font --help).",
                  "velmora_assets");
     AssetOptions options;
@@ -109,14 +113,29 @@ int main(int argc, char** argv)
         return 1;
     if (!options.pngDirectory.empty() && !MakeDirectory(options.pngDirectory))
         return 1;
-    for (const DataFile& file : DataFiles) {
-        const std::filesystem::path path =
-            std::filesystem::path(options.outputDirectory) / file.name;
-        if (!MakeDirectory(path.parent_path().string()))
-            return 1;
-        if (!file.build(options)) {
-            std::fprintf(stderr, "velmora_assets: %s was not built\n", file.name);
-            return 1;
+    // The default theme's files go into the folder itself, every other
+    // theme's guigfx.pak and templates into its folder there; fonts.pak
+    // is shared.
+    const std::string outputDirectory = options.outputDirectory;
+    for (const Theme* theme : Themes) {
+        AssetOptions themed = options;
+        themed.theme = theme;
+        if (*theme->folder != '\0')
+            themed.outputDirectory = outputDirectory + "/" + theme->folder;
+        for (const DataFile& file : DataFiles) {
+            if (theme != Themes[0] && !file.themed)
+                continue;
+            const std::filesystem::path path =
+                std::filesystem::path(themed.outputDirectory) / file.name;
+            if (!MakeDirectory(path.parent_path().string()))
+                return 1;
+            if (!file.build(themed)) {
+                const std::string name = *theme->folder != '\0'
+                    ? std::string(theme->folder) + "/" + file.name
+                    : std::string(file.name);
+                std::fprintf(stderr, "velmora_assets: %s was not built\n", name.c_str());
+                return 1;
+            }
         }
     }
     return 0;

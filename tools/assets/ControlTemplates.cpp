@@ -13,6 +13,7 @@
 #include "tools/assets/GuiGraphics.h"
 #include "tools/assets/GuiLooks.h"
 #include "tools/assets/TemplateParts.h"
+#include "tools/assets/Theme.h"
 
 namespace {
 
@@ -30,18 +31,31 @@ struct BoxLook {
     float markOpacity;
 };
 
-constexpr BoxLook OptionLooks[] = {
-    {WidgetStates::Normal, GuiImages::OptionRingNormal, TextInk, 1.0f},
-    {WidgetStates::Inactive, GuiImages::OptionRingInactive, InactiveTextInk, InactiveInkOpacity},
-    {WidgetStates::Pressed, GuiImages::OptionRingPressed, TextInk, 1.0f},
-    {WidgetStates::Hover, GuiImages::OptionRingHover, TextInk, 1.0f},
-};
-constexpr BoxLook CheckBoxLooks[] = {
-    {WidgetStates::Normal, GuiImages::CheckBoxNormal, TextInk, 1.0f},
-    {WidgetStates::Inactive, GuiImages::CheckBoxInactive, InactiveTextInk, InactiveInkOpacity},
-    {WidgetStates::Pressed, GuiImages::CheckBoxPressed, TextInk, 1.0f},
-    {WidgetStates::Hover, GuiImages::CheckBoxHover, TextInk, 1.0f},
-};
+using BoxLooks = std::array<BoxLook, 4>;
+
+// The looks of the boxes in the four states (normal, inactive, pressed,
+// hover), in the theme's inks.
+BoxLooks BoxedLooks(const Theme& theme, std::uint32_t normal, std::uint32_t inactive,
+                    std::uint32_t pressed, std::uint32_t hover)
+{
+    const std::uint32_t ink = theme.textInk;
+    return {{
+        {WidgetStates::Normal, normal, ink, 1.0f},
+        {WidgetStates::Inactive, inactive, theme.inactiveTextInk, theme.inactiveInkOpacity},
+        {WidgetStates::Pressed, pressed, ink, 1.0f},
+        {WidgetStates::Hover, hover, ink, 1.0f},
+    }};
+}
+BoxLooks OptionLooks(const Theme& theme)
+{
+    return BoxedLooks(theme, GuiImages::OptionRingNormal, GuiImages::OptionRingInactive,
+                      GuiImages::OptionRingPressed, GuiImages::OptionRingHover);
+}
+BoxLooks CheckBoxLooks(const Theme& theme)
+{
+    return BoxedLooks(theme, GuiImages::CheckBoxNormal, GuiImages::CheckBoxInactive,
+                      GuiImages::CheckBoxPressed, GuiImages::CheckBoxHover);
+}
 
 // The box stands this far from the widget's left edge, centred in its
 // height; the caption starts this far right of the box.
@@ -62,7 +76,7 @@ void AddBoxedLayers(LayerList& layers, const BoxLook& look, std::uint32_t mark, 
 // Option buttons and check boxes: a box beside the caption, with its mark
 // in the list drawn while the widget is selected, and one button zone over
 // the whole widget, which the desktop turns into selecting or toggling.
-void AddBoxedLooks(C_Widget* widget, const BoxLook (&looks)[4], std::uint32_t mark)
+void AddBoxedLooks(C_Widget* widget, const BoxLooks& looks, std::uint32_t mark)
 {
     for (const BoxLook& look : looks) {
         LayerList layers, selectedLayers;
@@ -97,21 +111,21 @@ void AddFieldLooks(C_Widget* widget)
 
 // The bars a text box or scroll space shows only when its content needs
 // them (its update makes them visible and makes room for them).
-C_ScrollBar* BottomBar(std::uint16_t part)
+C_ScrollBar* BottomBar(const Theme& theme, std::uint16_t part)
 {
-    return MakeScrollBar(Orientation::Horizontal, part, "HScroll",
+    return MakeScrollBar(theme, Orientation::Horizontal, part, "HScroll",
                          Place(0, -ScrollBarThickness, 0, 0, Left | Bottom, Right | Bottom), 0);
 }
-C_ScrollBar* RightBar(std::uint16_t part)
+C_ScrollBar* RightBar(const Theme& theme, std::uint16_t part)
 {
-    return MakeScrollBar(Orientation::Vertical, part, "VScroll",
+    return MakeScrollBar(theme, Orientation::Vertical, part, "VScroll",
                          Place(-ScrollBarThickness, 0, 0, 0, Right | Top, Right | Bottom), 0);
 }
 
 // The text of a text box: its caption, wrapped at the box's width, with
 // the caret while it has the focus. The pen starts at the box's top-left
 // corner: editing scrolls it by moving the origin, never right of 0.
-C_Layer_Text* EditedText()
+C_Layer_Text* EditedText(const Theme& theme)
 {
     auto* text = new C_Layer_Text();
     text->useCaption = 1;
@@ -119,7 +133,7 @@ C_Layer_Text* EditedText()
     text->multiLine = 1;
     text->format.align = TextAlign::Left;
     text->format.ellipsis = 0;
-    text->textColor = Rgb(TextInk);
+    text->textColor = Rgb(theme.textInk);
     text->textSource = ColorOwn;
     text->rect = Inset(3, 2, 3, 2);
     return text;
@@ -132,7 +146,7 @@ bool BuildButtonTemplate(const AssetOptions& options)
     C_Widget* button = NewPart(WidgetTypes::Button, WidgetParts::None, "Button",
                                SizedBox(0, 0, ButtonWidth, ButtonHeight));
     AddFaceLooks(
-        button, ButtonFaceLooks,
+        button, ButtonFaceLooks(*options.theme),
         [](LayerList& layers, const FaceLook& look) {
             const float s = look.shift, p = ButtonPadding;
             layers.Add(NewCaption(Inset(p + s, p + s, p - s, p - s), CaptionPlacement::Centred,
@@ -147,7 +161,7 @@ bool BuildOptionTemplate(const AssetOptions& options)
 {
     C_Widget* option = NewPart(WidgetTypes::Option, WidgetParts::None, "Option",
                                SizedBox(0, 0, BoxedWidth, BoxedHeight));
-    AddBoxedLooks(option, OptionLooks, GuiImages::OptionDot);
+    AddBoxedLooks(option, OptionLooks(*options.theme), GuiImages::OptionDot);
     option->SetCaption("Option");
     return SaveTemplate(option, options, "widgets/option.wgt");
 }
@@ -156,22 +170,22 @@ bool BuildCheckBoxTemplate(const AssetOptions& options)
 {
     C_Widget* checkBox = NewPart(WidgetTypes::CheckBox, WidgetParts::None, "CheckBox",
                                  SizedBox(0, 0, BoxedWidth, BoxedHeight));
-    AddBoxedLooks(checkBox, CheckBoxLooks, GuiImages::CheckMark);
+    AddBoxedLooks(checkBox, CheckBoxLooks(*options.theme), GuiImages::CheckMark);
     checkBox->SetCaption("Check box");
     return SaveTemplate(checkBox, options, "widgets/checkbox.wgt");
 }
 
 bool BuildHScrollTemplate(const AssetOptions& options)
 {
-    C_ScrollBar* bar = MakeScrollBar(Orientation::Horizontal, WidgetParts::None, "HScroll",
-                                     SizedBox(0, 0, BarLength, ScrollBarThickness), 1);
+    C_ScrollBar* bar = MakeScrollBar(*options.theme, Orientation::Horizontal, WidgetParts::None,
+                                     "HScroll", SizedBox(0, 0, BarLength, ScrollBarThickness), 1);
     return SaveTemplate(bar, options, "widgets/hscroll.wgt");
 }
 
 bool BuildVScrollTemplate(const AssetOptions& options)
 {
-    C_ScrollBar* bar = MakeScrollBar(Orientation::Vertical, WidgetParts::None, "VScroll",
-                                     SizedBox(0, 0, ScrollBarThickness, BarLength), 1);
+    C_ScrollBar* bar = MakeScrollBar(*options.theme, Orientation::Vertical, WidgetParts::None,
+                                     "VScroll", SizedBox(0, 0, ScrollBarThickness, BarLength), 1);
     return SaveTemplate(bar, options, "widgets/vscroll.wgt");
 }
 
@@ -187,7 +201,7 @@ bool BuildTextBoxTemplate(const AssetOptions& options)
     // One look only: the text layer of the normal decal keeps the caret and
     // the scroll position, and a second look would show its own copy.
     LayerList layers;
-    C_Layer_Text* text = EditedText();
+    C_Layer_Text* text = EditedText(*options.theme);
     layers.Add(text);
     layers.Add(NewZone(WholeFrame(), ZoneActions::PlaceCaret, ZoneCursors::Arrow));
     SetDecal(area, WidgetStates::Normal, NewDecal(layers));
@@ -196,8 +210,8 @@ bool BuildTextBoxTemplate(const AssetOptions& options)
     box->fontType.size = text->fontType.size;
     box->format = text->format;
 
-    Append(box, BottomBar(WidgetParts::TextHorizontalBar));
-    Append(box, RightBar(WidgetParts::TextVerticalBar));
+    Append(box, BottomBar(*options.theme, WidgetParts::TextHorizontalBar));
+    Append(box, RightBar(*options.theme, WidgetParts::TextVerticalBar));
     return SaveTemplate(box, options, "widgets/textbox.wgt");
 }
 
@@ -208,7 +222,7 @@ bool BuildScrollSpaceTemplate(const AssetOptions& options)
     AddFieldLooks(space);
     // The content area has no look of its own: its children scroll in it.
     Append(space, NewPart(WidgetTypes::Plain, WidgetParts::ContentArea, "Content", WholeFrame()));
-    Append(space, BottomBar(WidgetParts::SpaceHorizontalBar));
-    Append(space, RightBar(WidgetParts::SpaceVerticalBar));
+    Append(space, BottomBar(*options.theme, WidgetParts::SpaceHorizontalBar));
+    Append(space, RightBar(*options.theme, WidgetParts::SpaceVerticalBar));
     return SaveTemplate(space, options, "widgets/scrollspace.wgt");
 }

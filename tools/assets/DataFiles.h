@@ -6,12 +6,16 @@
 
 #include <string>
 
+#include "tools/assets/Theme.h"
+
 class C_Object;
 
 struct AssetOptions {
     std::string outputDirectory;
     // When not empty, PNG pictures of what was built go here.
     std::string pngDirectory;
+    // The palette and metrics of guigfx.pak and the widget templates.
+    const Theme* theme = &LightTheme;
 };
 
 // "fonts.pak": a collection of the fonts "Arial" and "MS Sans Serif".

@@ -10,6 +10,7 @@
 #include "tools/assets/DataFiles.h"
 #include "tools/assets/GuiGraphics.h"
 #include "tools/assets/GuiLooks.h"
+#include "tools/assets/Theme.h"
 #include "tools/assets/TemplateParts.h"
 
 namespace {
@@ -31,9 +32,6 @@ constexpr float MinimisedWidth = 160;
 constexpr float StripHeight = Edge + TitleHeight + Edge;
 // Corner zones reach this far along the edges.
 constexpr float CornerReach = 8;
-
-constexpr std::uint32_t ActiveTitleInk = 0xFFFFFF;
-constexpr std::uint32_t InactiveTitleInk = 0x505A66;
 
 // A button of the title bar, with the symbol of what it does.
 struct TitleButton {
@@ -58,7 +56,7 @@ float TitleButtonsWidth(int count)
 }
 
 // Button i of n, counted from the left, placed from the title bar's right.
-C_Widget* MakeTitleButton(const TitleButton& button, int i, int n)
+C_Widget* MakeTitleButton(const Theme& theme, const TitleButton& button, int i, int n)
 {
     const float fromRight = Edge + TitleButtonsWidth(n - i) - TitleButtonGap;
     // The window keeps the focus inside it when a title button is pressed.
@@ -66,7 +64,7 @@ C_Widget* MakeTitleButton(const TitleButton& button, int i, int n)
                                Place(-fromRight, TitleButtonTop, TitleButtonWidth,
                                      TitleButtonHeight, Right | Top, SizeX | SizeY),
                                0);
-    AddFaceLooks(widget, ButtonFaceLooks, Symbol(button.glyph), ZoneActions::Button);
+    AddFaceLooks(widget, ButtonFaceLooks(theme), Symbol(button.glyph), ZoneActions::Button);
     return widget;
 }
 
@@ -119,7 +117,7 @@ struct PageRecipe {
 // A page of the form: the window frame, the title bar (blue while the form
 // is active, grey while not) with the form's caption in bold, the title
 // buttons, and the zones that its movable and resizable flags allow.
-C_Widget* MakeWindowPage(const PageRecipe& recipe)
+C_Widget* MakeWindowPage(const Theme& theme, const PageRecipe& recipe)
 {
     C_Widget* page = NewPart(WidgetTypes::Plain, recipe.part, recipe.name, recipe.rect);
     // The desktop checks these on the page whose zone was pressed; the
@@ -137,8 +135,8 @@ C_Widget* MakeWindowPage(const PageRecipe& recipe)
         std::uint32_t ink;
     };
     for (const TitleLook& look :
-         {TitleLook{WidgetStates::Normal, GuiImages::TitleActive, ActiveTitleInk},
-          TitleLook{WidgetStates::Inactive, GuiImages::TitleInactive, InactiveTitleInk}}) {
+         {TitleLook{WidgetStates::Normal, GuiImages::TitleActive, theme.activeTitleInk},
+          TitleLook{WidgetStates::Inactive, GuiImages::TitleInactive, theme.inactiveTitleInk}}) {
         LayerList layers;
         layers.AddNineSlice(GuiImages::FrameWindow, Edge);
         layers.AddTiled(look.strip, TitleBar());
@@ -149,7 +147,7 @@ C_Widget* MakeWindowPage(const PageRecipe& recipe)
     }
     int i = 0;
     for (const TitleButton& button : recipe.buttons)
-        Append(page, MakeTitleButton(button, i++, n));
+        Append(page, MakeTitleButton(theme, button, i++, n));
     return page;
 }
 
@@ -187,21 +185,21 @@ bool BuildFormTemplate(const AssetOptions& options)
 
     Append(form, MakeContent());
     Append(form,
-           MakeWindowPage({WidgetParts::NormalPage,
+           MakeWindowPage(*options.theme, {WidgetParts::NormalPage,
                            "NormalPage",
                            WholeFrame(),
                            true,
                            true,
                            {Collapse, Minimise, Maximise}}));
     Append(form,
-           MakeWindowPage({WidgetParts::MinimisedPage,
+           MakeWindowPage(*options.theme, {WidgetParts::MinimisedPage,
                            "MinimisedPage",
                            SizedBox(0, 0, MinimisedWidth, StripHeight),
                            false,
                            false,
                            {Restore, Maximise}}));
     Append(form,
-           MakeWindowPage({WidgetParts::MaximisedPage,
+           MakeWindowPage(*options.theme, {WidgetParts::MaximisedPage,
                            "MaximisedPage",
                            WholeFrame(),
                            false,
@@ -209,7 +207,7 @@ bool BuildFormTemplate(const AssetOptions& options)
                            {Minimise, Restore}}));
     // Collapsed, the form keeps its width and is as high as this page.
     Append(form,
-           MakeWindowPage({WidgetParts::CollapsedPage,
+           MakeWindowPage(*options.theme, {WidgetParts::CollapsedPage,
                            "CollapsedPage",
                            Place(0, 0, 0, StripHeight, Left | Top, Right | SizeY),
                            true,

@@ -5,9 +5,10 @@
 // fills (edges, gradients row by row, pixel art) and from single pixels
 // blended at the coverage of an antialiased shape.
 //
-// The look: light from the top left, one-pixel edges, cool greys with a
-// blue accent for hover and press; faces are uniform along every edge, so
-// that the nine-piece drawing of the templates stays crisp at any size.
+// Every image is painted in the colours and metrics of the theme being
+// built (Theme.h): light from the top left, one-pixel edges, an accent for
+// hover and press; faces are uniform along every edge, so that the
+// nine-piece drawing of the templates stays crisp at any size.
 #include "tools/assets/GuiGraphics.h"
 
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "render/raster/RectRaster.h"
 #include "tools/assets/DataFiles.h"
 #include "tools/assets/GuiLooks.h"
+#include "tools/assets/Theme.h"
 
 namespace {
 
@@ -106,19 +108,6 @@ private:
     C_Surface* surface_;
 };
 
-// A bevelled rectangle: a one-pixel border, one inner line on each side
-// (the top and left ones first, the bottom and right ones over their
-// ends) and a face shaded from top to bottom inside them. Corner pixels
-// of a rounded face are only partly covered.
-struct BevelStyle {
-    std::uint32_t border;
-    std::uint32_t topLeft;
-    std::uint32_t bottomRight;
-    std::uint32_t faceTop;
-    std::uint32_t faceBottom;
-    float cornerCoverage; // 1: square corners
-};
-
 void PaintBevel(const ImagePainter& p, const BevelStyle& style)
 {
     const int w = p.Width(), h = p.Height();
@@ -136,48 +125,22 @@ void PaintBevel(const ImagePainter& p, const BevelStyle& style)
         p.Point(x, y, border, style.cornerCoverage);
 }
 
-// Button faces: raised, then lit blue under the mouse, pressed in (the
-// shadow on the top and left), and muted while the window is inactive.
-constexpr BevelStyle FaceNormalStyle{0x707A86, 0xFFFFFF, 0xC9CED4, 0xF7F8F9, 0xDCDFE3, 0.45f};
-constexpr BevelStyle FaceHoverStyle{0x3C7FB1, 0xF7FCFF, 0xB3D7EE, 0xEAF6FD, 0xC2E4F8, 0.45f};
-constexpr BevelStyle FacePressedStyle{0x2C628B, 0x8FB3CF, 0xCFE8F6, 0xBEE0F4, 0xA2D3EF, 0.45f};
-constexpr BevelStyle FaceInactiveStyle{0xA3AAB2, 0xFCFCFC, 0xE4E6E9, 0xF4F5F6, 0xEBEDEF, 0.45f};
-constexpr BevelStyle ScrollThumbStyle{0x7D8895, 0xFFFFFF, 0xCDD3DA, 0xF1F3F5, 0xD9DEE4, 0.45f};
-// Text fields are sunken: the shadow inside the top and left edges.
-constexpr BevelStyle FieldNormalStyle{0x8A95A3, 0xDDE2E8, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f};
-constexpr BevelStyle FieldInactiveStyle{0xB9C0C8, 0xECEEF1, 0xF8F9FA, 0xF8F9FA, 0xF8F9FA, 1.0f};
-// Panels stand out of the window face.
-constexpr BevelStyle FramePanelStyle{0x9AA4B0, 0xFFFFFF, 0xC9D0D8, 0xE9ECF0, 0xE9ECF0, 1.0f};
-
-// The face colour of windows and panels.
-constexpr std::uint32_t WindowFace = 0xE9ECF0;
-
 // Window frame: a dark outline, a lit inner line on the top and left and a
 // shaded one on the bottom and right, then two pixels of window face.
-void PaintWindowFrame(const ImagePainter& p)
+void PaintWindowFrame(const ImagePainter& p, const Theme& theme)
 {
     const int w = p.Width(), h = p.Height();
-    p.Fill(0, 0, w, h, Rgb(WindowFace));
-    p.Fill(1, 1, w - 1, 2, Rgb(0xFFFFFF));
-    p.Fill(1, 1, 2, h - 1, Rgb(0xFFFFFF));
-    p.Fill(1, h - 2, w - 1, h - 1, Rgb(0xB2BCC8));
-    p.Fill(w - 2, 1, w - 1, h - 1, Rgb(0xB2BCC8));
-    const C_Color outline = Rgb(0x4E5D70);
+    p.Fill(0, 0, w, h, Rgb(theme.windowFace));
+    p.Fill(1, 1, w - 1, 2, Rgb(theme.windowLit));
+    p.Fill(1, 1, 2, h - 1, Rgb(theme.windowLit));
+    p.Fill(1, h - 2, w - 1, h - 1, Rgb(theme.windowShade));
+    p.Fill(w - 2, 1, w - 1, h - 1, Rgb(theme.windowShade));
+    const C_Color outline = Rgb(theme.windowOutline);
     p.Fill(0, 0, w, 1, outline);
     p.Fill(0, h - 1, w, h, outline);
     p.Fill(0, 1, 1, h - 1, outline);
     p.Fill(w - 1, 1, w, h - 1, outline);
 }
-
-struct TitleStyle {
-    std::uint32_t highlight; // top row
-    std::uint32_t top;
-    std::uint32_t bottom;
-    std::uint32_t edge; // bottom row
-};
-
-constexpr TitleStyle TitleActiveStyle{0x86ACDB, 0x5B8BCB, 0x2F5F9F, 0x244B80};
-constexpr TitleStyle TitleInactiveStyle{0xE6EAEF, 0xD3D9E1, 0xBAC3CE, 0xA5AFBB};
 
 void PaintTitle(const ImagePainter& p, const TitleStyle& style)
 {
@@ -186,22 +149,6 @@ void PaintTitle(const ImagePainter& p, const TitleStyle& style)
     p.VerticalGradient(0, 1, w, h - 1, Rgb(style.top), Rgb(style.bottom));
     p.Fill(0, h - 1, w, h, Rgb(style.edge));
 }
-
-// Option rings and check boxes share their colours per state: an outline
-// and an inner face shaded from top to bottom.
-struct BoxStyle {
-    std::uint32_t outline;
-    std::uint32_t faceTop;
-    std::uint32_t faceBottom;
-};
-
-constexpr BoxStyle BoxNormalStyle{0x68737F, 0xFFFFFF, 0xE4E8EC};
-constexpr BoxStyle BoxHoverStyle{0x3C7FB1, 0xF3FAFE, 0xCBE8FA};
-constexpr BoxStyle BoxPressedStyle{0x2C628B, 0xBFE1F5, 0xA0D2EF};
-constexpr BoxStyle BoxInactiveStyle{0xAEB5BD, 0xF8F8F8, 0xEEEFF0};
-
-// The ink of dots, check marks, arrows and title symbols.
-constexpr std::uint32_t MarkInk = 0x1F3247;
 
 C_Color RowShade(const BoxStyle& style, int y, int top, int bottom)
 {
@@ -225,11 +172,12 @@ void PaintOptionRing(const ImagePainter& p, const BoxStyle& style)
         [&](int) { return Rgb(style.outline); });
 }
 
-void PaintOptionDot(const ImagePainter& p)
+void PaintOptionDot(const ImagePainter& p, const Theme& theme)
 {
     const float cx = float(p.Width()) / 2, cy = float(p.Height()) / 2;
-    p.Shape([&](float x, float y) { return std::hypot(x - cx, y - cy) < 2.75f; },
-            [](int) { return Rgb(MarkInk); });
+    const float radius = theme.optionDotRadius;
+    p.Shape([&](float x, float y) { return std::hypot(x - cx, y - cy) < radius; },
+            [&](int) { return Rgb(theme.markInk); });
 }
 
 // A square box: outline, then the shaded inside.
@@ -254,9 +202,9 @@ float DistanceToSegment(float x, float y, float ax, float ay, float bx, float by
 }
 
 // A tick of two strokes, inside the box's one-pixel outline.
-void PaintCheckMark(const ImagePainter& p)
+void PaintCheckMark(const ImagePainter& p, const Theme& theme)
 {
-    constexpr float HalfWidth = 0.95f;
+    const float HalfWidth = theme.checkMarkHalfWidth;
     constexpr float Points[3][2] = {{3.2f, 6.4f}, {5.4f, 8.8f}, {9.8f, 3.6f}};
     p.Shape(
         [&](float x, float y) {
@@ -265,23 +213,24 @@ void PaintCheckMark(const ImagePainter& p)
                 DistanceToSegment(x, y, Points[1][0], Points[1][1], Points[2][0], Points[2][1]));
             return d <= HalfWidth;
         },
-        [](int) { return Rgb(MarkInk); });
+        [&](int) { return Rgb(theme.markInk); });
 }
 
 // Pixel art in the mark ink ('#'), with 'o' for the lit side of ridges and
 // 'x' for their shaded side.
-C_Color Ink(char c)
+C_Color Ink(const Theme& theme, char c)
 {
     switch (c) {
-    case 'o': return Rgb(0xFFFFFF);
-    case 'x': return Rgb(0x8C97A4);
-    default: return Rgb(MarkInk);
+    case 'o': return Rgb(theme.ridgeLit);
+    case 'x': return Rgb(theme.ridgeShade);
+    default: return Rgb(theme.markInk);
     }
 }
 
-template <int N> void PaintArt(const ImagePainter& p, const char* const (&rows)[N])
+template <int N>
+void PaintArt(const ImagePainter& p, const Theme& theme, const char* const (&rows)[N])
 {
-    p.Stamp(0, 0, rows, N, Ink);
+    p.Stamp(0, 0, rows, N, [&theme](char c) { return Ink(theme, c); });
 }
 
 // clang-format off: one string per row of pixels.
@@ -329,61 +278,63 @@ constexpr const char* GlyphRestoreArt[] = {
 struct GuiImageRecipe {
     std::uint32_t index; // checked against the position in the table
     GuiImageInfo info;
-    std::function<void(const ImagePainter&)> paint;
+    std::function<void(const ImagePainter&, const Theme&)> paint;
 };
 
-auto Bevel(const BevelStyle& style)
+// Painters of the theme's style that the member names.
+auto Bevel(BevelStyle Theme::*style)
 {
-    return [style](const ImagePainter& p) { PaintBevel(p, style); };
+    return [style](const ImagePainter& p, const Theme& theme) { PaintBevel(p, theme.*style); };
 }
-auto Title(const TitleStyle& style)
+auto Title(TitleStyle Theme::*style)
 {
-    return [style](const ImagePainter& p) { PaintTitle(p, style); };
+    return [style](const ImagePainter& p, const Theme& theme) { PaintTitle(p, theme.*style); };
 }
-auto Ring(const BoxStyle& style)
+auto Ring(BoxStyle Theme::*style)
 {
-    return [style](const ImagePainter& p) { PaintOptionRing(p, style); };
+    return [style](const ImagePainter& p, const Theme& theme) {
+        PaintOptionRing(p, theme.*style);
+    };
 }
-auto Box(const BoxStyle& style)
+auto Box(BoxStyle Theme::*style)
 {
-    return [style](const ImagePainter& p) { PaintCheckBox(p, style); };
+    return [style](const ImagePainter& p, const Theme& theme) { PaintCheckBox(p, theme.*style); };
 }
 // Pixel art is as wide as its rows and as high as their number.
 template <int N>
 GuiImageRecipe ArtRecipe(std::uint32_t index, const char* name, const char* const (&rows)[N])
 {
-    return {index, {name, std::int32_t(std::strlen(rows[0])), N}, [&rows](const ImagePainter& p) {
-                PaintArt(p, rows);
-            }};
+    return {index, {name, std::int32_t(std::strlen(rows[0])), N},
+            [&rows](const ImagePainter& p, const Theme& theme) { PaintArt(p, theme, rows); }};
 }
 
 // The table itself.
 const GuiImageRecipe Recipes[] = {
-    {GuiImages::FaceNormal, {"face.normal", 32, 32}, Bevel(FaceNormalStyle)},
-    {GuiImages::FaceHover, {"face.hover", 32, 32}, Bevel(FaceHoverStyle)},
-    {GuiImages::FacePressed, {"face.pressed", 32, 32}, Bevel(FacePressedStyle)},
-    {GuiImages::FaceInactive, {"face.inactive", 32, 32}, Bevel(FaceInactiveStyle)},
-    {GuiImages::FieldNormal, {"field.normal", 16, 16}, Bevel(FieldNormalStyle)},
-    {GuiImages::FieldInactive, {"field.inactive", 16, 16}, Bevel(FieldInactiveStyle)},
+    {GuiImages::FaceNormal, {"face.normal", 32, 32}, Bevel(&Theme::faceNormal)},
+    {GuiImages::FaceHover, {"face.hover", 32, 32}, Bevel(&Theme::faceHover)},
+    {GuiImages::FacePressed, {"face.pressed", 32, 32}, Bevel(&Theme::facePressed)},
+    {GuiImages::FaceInactive, {"face.inactive", 32, 32}, Bevel(&Theme::faceInactive)},
+    {GuiImages::FieldNormal, {"field.normal", 16, 16}, Bevel(&Theme::fieldNormal)},
+    {GuiImages::FieldInactive, {"field.inactive", 16, 16}, Bevel(&Theme::fieldInactive)},
     {GuiImages::FrameWindow, {"frame.window", 16, 16}, PaintWindowFrame},
-    {GuiImages::FramePanel, {"frame.panel", 16, 16}, Bevel(FramePanelStyle)},
-    {GuiImages::TitleActive, {"title.active", 16, 18}, Title(TitleActiveStyle)},
-    {GuiImages::TitleInactive, {"title.inactive", 16, 18}, Title(TitleInactiveStyle)},
-    {GuiImages::OptionRingNormal, {"option.ring.normal", 13, 13}, Ring(BoxNormalStyle)},
-    {GuiImages::OptionRingHover, {"option.ring.hover", 13, 13}, Ring(BoxHoverStyle)},
-    {GuiImages::OptionRingPressed, {"option.ring.pressed", 13, 13}, Ring(BoxPressedStyle)},
-    {GuiImages::OptionRingInactive, {"option.ring.inactive", 13, 13}, Ring(BoxInactiveStyle)},
+    {GuiImages::FramePanel, {"frame.panel", 16, 16}, Bevel(&Theme::framePanel)},
+    {GuiImages::TitleActive, {"title.active", 16, 18}, Title(&Theme::titleActive)},
+    {GuiImages::TitleInactive, {"title.inactive", 16, 18}, Title(&Theme::titleInactive)},
+    {GuiImages::OptionRingNormal, {"option.ring.normal", 13, 13}, Ring(&Theme::boxNormal)},
+    {GuiImages::OptionRingHover, {"option.ring.hover", 13, 13}, Ring(&Theme::boxHover)},
+    {GuiImages::OptionRingPressed, {"option.ring.pressed", 13, 13}, Ring(&Theme::boxPressed)},
+    {GuiImages::OptionRingInactive, {"option.ring.inactive", 13, 13}, Ring(&Theme::boxInactive)},
     {GuiImages::OptionDot, {"option.dot", 13, 13}, PaintOptionDot},
-    {GuiImages::CheckBoxNormal, {"check.box.normal", 13, 13}, Box(BoxNormalStyle)},
-    {GuiImages::CheckBoxHover, {"check.box.hover", 13, 13}, Box(BoxHoverStyle)},
-    {GuiImages::CheckBoxPressed, {"check.box.pressed", 13, 13}, Box(BoxPressedStyle)},
-    {GuiImages::CheckBoxInactive, {"check.box.inactive", 13, 13}, Box(BoxInactiveStyle)},
+    {GuiImages::CheckBoxNormal, {"check.box.normal", 13, 13}, Box(&Theme::boxNormal)},
+    {GuiImages::CheckBoxHover, {"check.box.hover", 13, 13}, Box(&Theme::boxHover)},
+    {GuiImages::CheckBoxPressed, {"check.box.pressed", 13, 13}, Box(&Theme::boxPressed)},
+    {GuiImages::CheckBoxInactive, {"check.box.inactive", 13, 13}, Box(&Theme::boxInactive)},
     {GuiImages::CheckMark, {"check.mark", 13, 13}, PaintCheckMark},
     ArtRecipe(GuiImages::ArrowLeft, "arrow.left", ArrowLeftArt),
     ArtRecipe(GuiImages::ArrowRight, "arrow.right", ArrowRightArt),
     ArtRecipe(GuiImages::ArrowUp, "arrow.up", ArrowUpArt),
     ArtRecipe(GuiImages::ArrowDown, "arrow.down", ArrowDownArt),
-    {GuiImages::ScrollThumb, {"scroll.thumb", 16, 16}, Bevel(ScrollThumbStyle)},
+    {GuiImages::ScrollThumb, {"scroll.thumb", 16, 16}, Bevel(&Theme::scrollThumb)},
     ArtRecipe(GuiImages::GripHorizontal, "grip.horizontal", GripHorizontalArt),
     ArtRecipe(GuiImages::GripVertical, "grip.vertical", GripVerticalArt),
     ArtRecipe(GuiImages::GlyphMinimise, "glyph.minimise", GlyphMinimiseArt),
@@ -394,7 +345,7 @@ static_assert(std::size(Recipes) == GuiImages::Count);
 
 // A surface named after the entry with an empty colour image and an empty
 // coverage image of the entry's size, painted by its recipe.
-C_Surface* PaintSurface(const GuiImageRecipe& recipe)
+C_Surface* PaintSurface(const GuiImageRecipe& recipe, const Theme& theme)
 {
     auto* surface = new C_Surface();
     surface->SetName(recipe.info.name);
@@ -413,7 +364,7 @@ C_Surface* PaintSurface(const GuiImageRecipe& recipe)
     std::memset(alpha->pixels, 0, alpha->pixelBytes);
     surface->SetChannelImage(colour, ChannelIds::Colour);
     surface->SetChannelImage(alpha, ChannelIds::Alpha);
-    recipe.paint(ImagePainter(surface));
+    recipe.paint(ImagePainter(surface), theme);
     return surface;
 }
 
@@ -433,7 +384,7 @@ bool BuildGuiGfxPak(const AssetOptions& options)
             built = false;
             break;
         }
-        C_Surface* surface = PaintSurface(recipe);
+        C_Surface* surface = PaintSurface(recipe, *options.theme);
         if (surface == nullptr) {
             std::fprintf(stderr, "velmora_assets: no image for %s\n", recipe.info.name);
             built = false;

@@ -8,22 +8,22 @@
 #include "gui/WidgetCodes.h"
 #include "tools/assets/DataFiles.h"
 #include "tools/assets/GuiGraphics.h"
+#include "tools/assets/Theme.h"
 
 namespace {
 
-// The trough the thumb runs in, and the shade a page area shows while it
-// is held down.
-constexpr std::uint32_t TrackFill = 0xE4E7EB;
-constexpr std::uint32_t TrackEdge = 0xD2D7DD;
-constexpr std::uint32_t PagePressedShade = 0xBAC2CB;
-
 // The thumb's faces: its own at rest, the button faces otherwise.
-constexpr FaceLook ThumbFaceLooks[4] = {
-    {WidgetStates::Normal, GuiImages::ScrollThumb, 0, TextInk, 1.0f},
-    {WidgetStates::Inactive, GuiImages::FaceInactive, 0, InactiveTextInk, InactiveInkOpacity},
-    {WidgetStates::Pressed, GuiImages::FacePressed, 0, TextInk, 1.0f},
-    {WidgetStates::Hover, GuiImages::FaceHover, 0, TextInk, 1.0f},
-};
+FaceLooks ThumbFaceLooks(const Theme& theme)
+{
+    const std::uint32_t ink = theme.textInk;
+    return {{
+        {WidgetStates::Normal, GuiImages::ScrollThumb, 0, ink, 1.0f},
+        {WidgetStates::Inactive, GuiImages::FaceInactive, 0, theme.inactiveTextInk,
+         theme.inactiveInkOpacity},
+        {WidgetStates::Pressed, GuiImages::FacePressed, 0, ink, 1.0f},
+        {WidgetStates::Hover, GuiImages::FaceHover, 0, ink, 1.0f},
+    }};
+}
 
 struct BarGeometry {
     std::uint16_t type;
@@ -68,43 +68,49 @@ BarGeometry GeometryOf(Orientation orientation)
             ZoneActions::MoveVertically};
 }
 
-C_Widget* StepButton(std::uint16_t part, const char* name, const C_Rect& rect, std::uint32_t arrow)
+C_Widget* StepButton(const Theme& theme, std::uint16_t part, const char* name, const C_Rect& rect,
+                     std::uint32_t arrow)
 {
     C_Widget* button = NewPart(WidgetTypes::Plain, part, name, rect, 0);
-    AddFaceLooks(button, ButtonFaceLooks, Symbol(arrow), ZoneActions::Button);
+    AddFaceLooks(button, ButtonFaceLooks(theme), Symbol(arrow), ZoneActions::Button);
     return button;
 }
 
 // Invisible at rest; a press steps by a page and repeats while held.
-C_Widget* PageArea(std::uint16_t part, const char* name, const C_Rect& rect)
+C_Widget* PageArea(const Theme& theme, std::uint16_t part, const char* name, const C_Rect& rect)
 {
     C_Widget* area = NewPart(WidgetTypes::Plain, part, name, rect, 0);
     LayerList zone;
     zone.Add(NewZone(WholeFrame(), ZoneActions::Button, ZoneCursors::Arrow));
     SetDecal(area, WidgetStates::Normal, NewDecal(zone));
     LayerList held;
-    held.Add(NewRectLayer(WholeFrame(), Rgb(PagePressedShade), Rgb(PagePressedShade)));
+    held.Add(NewRectLayer(WholeFrame(), Rgb(theme.pagePressedShade), Rgb(theme.pagePressedShade)));
     SetDecal(area, WidgetStates::Pressed, NewDecal(held));
     return area;
 }
 
-C_Widget* Thumb(const BarGeometry& bar)
+C_Widget* Thumb(const Theme& theme, const BarGeometry& bar)
 {
     C_Widget* thumb = NewPart(WidgetTypes::Button, WidgetParts::Thumb, "Thumb", bar.thumb, 0);
     // Its move zone drags it along the track.
     thumb->movable = 1;
-    AddFaceLooks(thumb, ThumbFaceLooks, Symbol(bar.grip), bar.thumbAction);
+    AddFaceLooks(thumb, ThumbFaceLooks(theme), Symbol(bar.grip), bar.thumbAction);
     return thumb;
 }
 
 } // namespace
 
-const FaceLook ButtonFaceLooks[4] = {
-    {WidgetStates::Normal, GuiImages::FaceNormal, 0, TextInk, 1.0f},
-    {WidgetStates::Inactive, GuiImages::FaceInactive, 0, InactiveTextInk, InactiveInkOpacity},
-    {WidgetStates::Pressed, GuiImages::FacePressed, 1, TextInk, 1.0f},
-    {WidgetStates::Hover, GuiImages::FaceHover, 0, TextInk, 1.0f},
-};
+FaceLooks ButtonFaceLooks(const Theme& theme)
+{
+    const std::uint32_t ink = theme.textInk;
+    return {{
+        {WidgetStates::Normal, GuiImages::FaceNormal, 0, ink, 1.0f},
+        {WidgetStates::Inactive, GuiImages::FaceInactive, 0, theme.inactiveTextInk,
+         theme.inactiveInkOpacity},
+        {WidgetStates::Pressed, GuiImages::FacePressed, 1, ink, 1.0f},
+        {WidgetStates::Hover, GuiImages::FaceHover, 0, ink, 1.0f},
+    }};
+}
 
 FaceContent Symbol(std::uint32_t image)
 {
@@ -121,7 +127,7 @@ C_Widget* Append(C_Widget* parent, C_Widget* child)
     return child;
 }
 
-void AddFaceLooks(C_Widget* widget, const FaceLook (&looks)[4], const FaceContent& content,
+void AddFaceLooks(C_Widget* widget, const FaceLooks& looks, const FaceContent& content,
                   std::uint8_t action)
 {
     for (const FaceLook& look : looks) {
@@ -135,8 +141,8 @@ void AddFaceLooks(C_Widget* widget, const FaceLook (&looks)[4], const FaceConten
     }
 }
 
-C_ScrollBar* MakeScrollBar(Orientation orientation, std::uint16_t part, const char* name,
-                           const C_Rect& rect, std::uint8_t visible)
+C_ScrollBar* MakeScrollBar(const Theme& theme, Orientation orientation, std::uint16_t part,
+                           const char* name, const C_Rect& rect, std::uint8_t visible)
 {
     const BarGeometry bar = GeometryOf(orientation);
     // Pressing a bar leaves the keyboard focus where it was.
@@ -144,16 +150,17 @@ C_ScrollBar* MakeScrollBar(Orientation orientation, std::uint16_t part, const ch
     scrollBar->visible = visible;
     scrollBar->limits = bar.limits;
     LayerList track;
-    track.Add(NewRectLayer(WholeFrame(), Rgb(TrackFill), Rgb(TrackEdge)));
+    track.Add(NewRectLayer(WholeFrame(), Rgb(theme.trackFill), Rgb(theme.trackEdge)));
     SetDecal(scrollBar, WidgetStates::Normal, NewDecal(track));
     // In this order: each page area reaches from the part before it to the
     // part after it.
-    Append(scrollBar, StepButton(WidgetParts::StepBack, "StepBack", bar.stepBack, bar.backArrow));
-    Append(scrollBar, PageArea(WidgetParts::PageBack, "PageBack", bar.pageBack));
-    Append(scrollBar, Thumb(bar));
-    Append(scrollBar, PageArea(WidgetParts::PageForward, "PageForward", bar.pageForward));
     Append(scrollBar,
-           StepButton(WidgetParts::StepForward, "StepForward", bar.stepForward, bar.forwardArrow));
+           StepButton(theme, WidgetParts::StepBack, "StepBack", bar.stepBack, bar.backArrow));
+    Append(scrollBar, PageArea(theme, WidgetParts::PageBack, "PageBack", bar.pageBack));
+    Append(scrollBar, Thumb(theme, bar));
+    Append(scrollBar, PageArea(theme, WidgetParts::PageForward, "PageForward", bar.pageForward));
+    Append(scrollBar, StepButton(theme, WidgetParts::StepForward, "StepForward", bar.stepForward,
+                                 bar.forwardArrow));
     return scrollBar;
 }
 

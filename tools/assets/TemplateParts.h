@@ -4,6 +4,7 @@
 // returned are new and owned by the caller until appended to a parent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -14,11 +15,8 @@
 class C_ScrollBar;
 struct AssetOptions;
 
-// Text on faces, fields and the window face, and the same while inactive.
-inline constexpr std::uint32_t TextInk = 0x1B1F24;
-inline constexpr std::uint32_t InactiveTextInk = 0x5F6771;
-// Symbols drawn on inactive faces are faded to this opacity.
-inline constexpr float InactiveInkOpacity = 0.45f;
+struct Theme;
+
 // Scroll bars are as thick as this, and text boxes and scroll spaces make
 // this much room for them.
 inline constexpr float ScrollBarThickness = 16;
@@ -34,8 +32,10 @@ struct FaceLook {
     float inkOpacity;
 };
 
-// Normal, inactive, pressed and hover, on the button faces.
-extern const FaceLook ButtonFaceLooks[4];
+// Normal, inactive, pressed and hover: the four looks of a bevelled widget.
+using FaceLooks = std::array<FaceLook, 4>;
+// The looks on the button faces, in the theme's inks.
+FaceLooks ButtonFaceLooks(const Theme& theme);
 
 // A widget of class W with its kind, role and place; it fills its own
 // rectangle with its client area, is visible, takes part in the focus
@@ -65,7 +65,7 @@ C_Widget* Append(C_Widget* parent, C_Widget* child);
 // pieces, then what `content` adds for that look; the normal decal ends
 // with a zone over the whole widget with `action` and the arrow cursor.
 using FaceContent = std::function<void(LayerList& layers, const FaceLook& look)>;
-void AddFaceLooks(C_Widget* widget, const FaceLook (&looks)[4], const FaceContent& content,
+void AddFaceLooks(C_Widget* widget, const FaceLooks& looks, const FaceContent& content,
                   std::uint8_t action);
 // Face content: one symbol (a GuiImages entry) in the middle of the face,
 // pushed in with a pressed face and faded with an inactive one.
@@ -76,8 +76,8 @@ FaceContent Symbol(std::uint32_t image);
 // find their ends through their neighbours. Its track (limits) runs
 // between the step buttons, over their inner edge lines.
 enum class Orientation { Horizontal, Vertical };
-C_ScrollBar* MakeScrollBar(Orientation orientation, std::uint16_t part, const char* name,
-                           const C_Rect& rect, std::uint8_t visible);
+C_ScrollBar* MakeScrollBar(const Theme& theme, Orientation orientation, std::uint16_t part,
+                           const char* name, const C_Rect& rect, std::uint8_t visible);
 
 // Saves the template to its file and deletes it.
 bool SaveTemplate(C_Widget* widget, const AssetOptions& options, const char* fileName);
