@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ protected:
     }
     void TearDown() override
     {
+        unsetenv("VELMORA_THEME");
+        std::string problem;
+        SetDataTheme("", problem);
         SetDataFoldersAfterWorking(nullptr);
         SetFrameLoopHooks(nullptr);
         std::filesystem::current_path(previous);
@@ -407,6 +411,40 @@ TEST_F(DemoRun, FindsItsDataFilesInTheFoldersAfterTheWorkingOneOrNamesThem)
                   std::string::npos)
             << name << "\n"
             << missing;
+}
+
+// VELMORA_THEME=dark takes guigfx.pak and the templates from themes/dark/
+// of the data folders, after a line naming the theme; the loading lines are
+// those of the default theme, which prints no theme line. An unknown theme
+// ends start-up before anything is loaded, with a line naming the themes.
+TEST_F(DemoRun, VelmoraThemeChoosesTheThemesFolderOrNamesTheThemes)
+{
+    std::vector<std::string> all(std::begin(DataFiles), std::end(DataFiles));
+    UseDataFiles(all);
+    const std::vector<DataFolder> built = {{VELMORA_DEMO_DIR, "the installed data folder"}};
+    SetDataFoldersAfterWorking(&built);
+    FrameLoopHooks hooks;
+    hooks.afterFrame = [&](int) { backend->InjectKeyStroke(VirtualKeys::Escape); };
+
+    const std::string light = Run(hooks);
+    EXPECT_EQ(light.find(">>>theme"), std::string::npos) << light;
+    EXPECT_EQ(CountOf(light, "...done!"), 11) << light;
+
+    ASSERT_EQ(setenv("VELMORA_THEME", "dark", 1), 0);
+    const std::string dark = Run(hooks);
+    EXPECT_NE(dark.find("\n>>>theme < dark >\n>>>loading < fonts.pak >...done!"), std::string::npos)
+        << dark;
+    EXPECT_EQ(CountOf(dark, "...done!"), 11) << dark;
+    EXPECT_EQ(dark.substr(dark.find(">>>loading")), light.substr(light.find(">>>loading")));
+    EXPECT_EQ(DataTheme(), "dark");
+
+    ASSERT_EQ(setenv("VELMORA_THEME", "purple", 1), 0);
+    const std::string unknown = Run(hooks);
+    EXPECT_NE(unknown.find("VELMORA_THEME=purple: there is no theme \"purple\""),
+              std::string::npos)
+        << unknown;
+    EXPECT_NE(unknown.find("the themes are light, dark"), std::string::npos) << unknown;
+    EXPECT_EQ(unknown.find(">>>loading"), std::string::npos) << unknown;
 }
 
 TEST_F(DemoRun, StartsWithoutGuiGraphics)
