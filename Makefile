@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Each installs
 # what the machine is missing, configures and builds what it needs.
 # `make fuzz`, `make tsan` and `make soak` are the longer checks that
-# docs/testing.md describes.
+# docs/testing.md describes; `make docs` writes the API reference.
 
 PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libimgui-dev libcairo2-dev \
             libsdl2-dev libfreetype-dev libpng-dev libpixman-1-dev libcli11-dev nlohmann-json3-dev \
@@ -9,10 +9,13 @@ PACKAGES := build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchm
             xvfb xdotool x11-utils x11-apps imagemagick time
 # Only `make fuzz` needs these: clang and the libFuzzer runtime of its version.
 FUZZ_PACKAGES := clang libclang-rt-dev
+# Only `make docs` (and so `make test`) needs Doxygen.
+DOCS_PACKAGES := doxygen
 BUILD    := build
 ASAN     := build-asan
 FUZZ     := build-fuzz
 TSAN     := build-tsan
+DOCS     := $(BUILD)/docs
 JOBS     := $(shell nproc)
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
@@ -24,7 +27,7 @@ SOAK_FRAMES ?= 100000
 SOAK_SHORT_FRAMES ?= 1000
 SOAK_ASAN_FRAMES ?= 3000
 
-.PHONY: run gallery gallery-goldens test setup configure build build-asan bench fuzz tsan soak clean
+.PHONY: run gallery gallery-goldens test docs setup configure build build-asan bench fuzz tsan soak clean
 
 # The demo alone: its program and its data files (not the tests, benchmarks
 # and fuzz programs of `build`), then the demo from the folder the data
@@ -55,6 +58,16 @@ gallery-goldens: build
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+
+# The API reference, from the comments of the public headers, in
+# build/docs/html (index.html). Doxygen runs with warnings as errors: a
+# public class or member without a comment fails it, naming the header and
+# the line (docs/reference/Doxyfile says which headers it reads).
+docs:
+	@$(MAKE) --no-print-directory setup PACKAGES="$(DOCS_PACKAGES)"
+	@rm -rf $(DOCS) && mkdir -p $(DOCS)
+	{ cat docs/reference/Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS)"; } | doxygen -
+	@echo "The API reference: $(DOCS)/html/index.html"
 
 setup:
 	@missing=""; \
