@@ -12,7 +12,7 @@ inline constexpr std::uint32_t Exact = 0x000; // buffer becomes exactly the size
 inline constexpr std::uint32_t GrowOnly = 0x001; // never shrinks; length always follows
 inline constexpr std::uint32_t ZeroFill = 0x010; // new memory is zeroed
 inline constexpr std::uint32_t Keep = 0x100; // contents survive a reallocation
-inline constexpr std::uint32_t ModeMask = 0x00F;
+inline constexpr std::uint32_t ModeMask = 0x00F; // the digit that chooses Exact or GrowOnly
 } // namespace ArrayPolicy
 
 class C_Array : public C_Object {
@@ -36,8 +36,11 @@ public:
     // the memory cannot be had; the array is then unchanged.
     bool Resize(std::uint32_t size, std::uint32_t policy);
 
+    // The bytes, owned; none until the first Resize.
     std::uint8_t* buffer = nullptr;
+    // Bytes allocated in buffer.
     std::uint32_t capacity = 0;
+    // Bytes in use, at most capacity.
     std::uint32_t length = 0;
 
 private:

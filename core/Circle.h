@@ -9,6 +9,7 @@ public:
     C_Circle() = default;
     C_Circle(const C_Circle&) = default;
     C_Circle& operator=(const C_Circle&) = default;
+    // The circle about the point; the centre's anchor is kept but not read by the circle drawing.
     C_Circle(const C_Vector2D& centre, float radius)
         : centre(centre)
         , radius(radius)
@@ -21,6 +22,8 @@ public:
     bool Save(C_Stream* stream, std::uint32_t option) override;
     ClassId GetClassId() override { return ClassIds::Circle; }
 
+    // In pixels.
     C_Vector2D centre;
+    // In pixels.
     float radius = 0;
 };

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+// The number that heads every stored object and picks its factory in the class registry.
 using ClassId = std::uint16_t;
 
+// The ids of the framework's classes.
 namespace ClassIds {
+// Each id is named after its class.
+//@{
 inline constexpr ClassId Color = 1;
 inline constexpr ClassId FontType = 2; // also answered by C_TextFormat
 inline constexpr ClassId BitmapGlyph = 5;
@@ -41,4 +45,5 @@ inline constexpr ClassId Form = 110;
 inline constexpr ClassId ScrollBar = 111;
 inline constexpr ClassId TextBox = 112;
 inline constexpr ClassId Desktop = 126; // never created by the registry
+//@}
 } // namespace ClassIds

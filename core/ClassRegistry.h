@@ -7,14 +7,17 @@
 
 class C_Object;
 
+// Makes a new empty object of one class; the caller owns it.
 using ObjectFactory = C_Object* (*)();
 
+// Entries in the table: one per ClassId from 0 to 4095.
 inline constexpr unsigned RegistrySize = 4096;
 
 // Clears the table unless its guard words already hold the sentinels, so
 // the first caller empties it and later callers keep what is registered,
 // whatever order the static initialisers run in.
 void InitRegistry();
+// Puts the factory in the id's entry, replacing what was there.
 void RegisterFactory(ClassId id, ObjectFactory factory);
 // A new empty object of the class, or none for an empty entry or an id
 // outside the table.

@@ -63,8 +63,11 @@ public:
     // Writes the object of an empty collection, standing for an absent one.
     static void SaveEmptyCollection(C_Stream* stream);
 
+    // The table of capacity slots, owned; the objects in it are not. An empty slot holds none.
     C_Object** entries = nullptr;
+    // Slots allocated in the table.
     std::uint32_t capacity = 0;
+    // Slots in use, empty ones included.
     std::uint32_t count = 0;
 
 private:
@@ -79,31 +82,40 @@ private:
 // slots are passed in bulk (NextPresent).
 class PresentEntries {
 public:
+    // Walks the collection the pointer holds at each step; the pointer must outlive the walk.
     explicit PresentEntries(C_Collection* const& list)
         : list_(&list)
     {
     }
+    // The end of the walk: reached when the index passes the count.
     struct End { };
+    // Stands on the index of a present entry.
     class Iterator {
     public:
+        // At the index of the list behind the pointer.
         Iterator(C_Collection* const* list, std::uint32_t index)
             : list_(list)
             , index_(index)
         {
         }
+        // The index of the entry.
         std::uint32_t operator*() const { return index_; }
+        // On to the next present entry.
         Iterator& operator++()
         {
             index_ = *list_ != nullptr ? (*list_)->NextPresent(index_ + 1) : index_ + 1;
             return *this;
         }
+        // False once the index reached the list's count (or the list is gone).
         bool operator!=(End) const { return *list_ != nullptr && index_ < (*list_)->count; }
 
     private:
         C_Collection* const* list_;
         std::uint32_t index_;
     };
+    // The first present entry.
     Iterator begin() const { return {list_, *list_ != nullptr ? (*list_)->NextPresent(0) : 0}; }
+    // The end of the walk.
     End end() const { return {}; }
 
 private:

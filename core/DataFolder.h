@@ -12,11 +12,14 @@
 #include <string>
 
 #if defined(VELMORA_DATA_FOLDER)
+// The data folder the program was built to use.
 inline constexpr const char* VelmoraDataFolder = VELMORA_DATA_FOLDER;
 #elif __has_include("core/DataFolderInstalled.h")
 #include "core/DataFolderInstalled.h"
+// The data folder of the installed package.
 inline constexpr const char* VelmoraDataFolder = VELMORA_INSTALLED_DATA_FOLDER;
 #else
+// No folder known: the current one.
 inline constexpr const char* VelmoraDataFolder = ".";
 #endif
 

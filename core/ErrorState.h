@@ -7,20 +7,26 @@
 
 #include <cstdint>
 
+// The last failure: a code (ErrorCodes) and two arguments that some codes carry, 0 otherwise.
 struct ErrorRecord {
+    // An ErrorCodes value; 0 before any failure.
     std::int32_t code = 0;
+    // The code's first argument.
     std::int32_t first = 0;
+    // The code's second argument.
     std::int32_t second = 0;
 };
 
+// The codes a failure records. A specific code is followed by Failed, so a record read after an
+// operation failed holds -1 and ErrorsStored tells how many codes went before.
 namespace ErrorCodes {
-inline constexpr std::int32_t OutOfMemory = 3;
-inline constexpr std::int32_t CopyFailed = 5;
-inline constexpr std::int32_t WrongClassId = 10;
-inline constexpr std::int32_t NoPixelMemory = 14;
-inline constexpr std::int32_t UnknownPixelFormat = 15;
-inline constexpr std::int32_t UnknownPaletteFormat = 16;
-inline constexpr std::int32_t Failed = -1;
+inline constexpr std::int32_t OutOfMemory = 3; // memory could not be had, or a load budget is spent
+inline constexpr std::int32_t CopyFailed = 5; // an object could not be copied
+inline constexpr std::int32_t WrongClassId = 10; // a stored object is of another class
+inline constexpr std::int32_t NoPixelMemory = 14; // an image's pixel buffer could not be had
+inline constexpr std::int32_t UnknownPixelFormat = 15; // a pixel format outside the table
+inline constexpr std::int32_t UnknownPaletteFormat = 16; // a palette format outside the table
+inline constexpr std::int32_t Failed = -1; // the generic code that follows every specific one
 } // namespace ErrorCodes
 
 // The calling thread's record.

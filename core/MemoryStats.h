@@ -18,10 +18,12 @@
 // value when the count is larger. Reads as a number.
 class MemoryTotal {
 public:
+    // Shows the count; the count must outlive it.
     constexpr explicit MemoryTotal(const std::atomic<std::uint64_t>& held)
         : held_(held)
     {
     }
+    // The count, or UINT32_MAX when it is larger.
     operator std::uint32_t() const
     {
         const std::uint64_t held = held_.load(std::memory_order_relaxed);
@@ -32,12 +34,16 @@ private:
     const std::atomic<std::uint64_t>& held_;
 };
 
+// The counters behind MemoryStats.
 struct MemoryCounters {
     std::atomic<std::uint64_t> held{0}; // every byte held, also those beyond the largest total
+    // The bytes held now, saturating at 32 bits.
     MemoryTotal total{held};
+    // The largest total reached since the program started; it never goes down.
     std::atomic<std::uint32_t> peak{0};
 };
 
+// The process's counters.
 extern constinit MemoryCounters MemoryStats;
 
 // Adds a byte count to the total, raising the peak when the total passes it.

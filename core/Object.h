@@ -22,6 +22,7 @@ public:
     virtual void Free() { }
     // Brings up and tears down an outside resource (a window, say).
     virtual void Open() { }
+    // Tears down what Open brought up.
     virtual void Close() { }
     // The untyped copy does nothing; copying classes add a typed CopyTo.
     virtual void CopyTo(C_Object* destination);
@@ -31,6 +32,7 @@ public:
     // The option word is passed on to nested objects and read by nobody.
     virtual bool Load(C_Stream* stream, std::uint32_t option);
     virtual bool Save(C_Stream* stream, std::uint32_t option);
+    // The id the class's objects are stored under (ClassIds).
     virtual ClassId GetClassId() { return ClassIds::Object; }
 
 protected:

@@ -8,8 +8,11 @@
 class C_Pointer : public C_Object {
 public:
     ClassId GetClassId() override { return ClassIds::Pointer; }
+    // Stores the value.
     virtual void SetValue(std::uint32_t newValue) { value = newValue; }
+    // The stored value.
     virtual std::uint32_t GetValue() { return value; }
 
+    // The boxed value; the object does not interpret it.
     std::uint32_t value = 0;
 };

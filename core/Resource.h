@@ -25,16 +25,22 @@ public:
     using C_Object::CopyTo;
     // The destination receives a copy of the name.
     virtual void CopyTo(C_Resource* destination);
+    // Has the bound graphics API make the resource ready for drawing; the base has nothing to
+    // prepare and answers false.
     virtual bool Prepare() { return false; }
+    // Binds the resource to the graphics API of the record (see ResourceBinding); the base keeps
+    // nothing and answers false.
     virtual bool Bind(ResourceBinding*) { return false; }
 
     // Replaces the name with a copy of the text (none clears it).
     void SetName(const char* text);
 
+    // The name, owned; none when the resource has none.
     char* name = nullptr;
 
 protected:
     // The name payload alone, for subclasses that extend it.
     bool LoadName(C_Stream* stream);
+    // Writes the name payload that LoadName reads.
     void SaveName(C_Stream* stream);
 };

@@ -8,12 +8,15 @@
 
 using SpinLock = std::atomic<std::int32_t>;
 
+// Takes the lock, waiting as long as another holder has it.
 void Lock(SpinLock& lock);
+// Releases the lock; only its holder may.
 void Unlock(SpinLock& lock);
 
 // Holds a SpinLock for the lifetime of a scope.
 class SpinLockGuard {
 public:
+    // Takes the lock until the guard goes out of scope.
     explicit SpinLockGuard(SpinLock& lock)
         : lock_(lock)
     {

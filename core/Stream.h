@@ -14,6 +14,8 @@
 
 class C_Object;
 
+// What a stream is doing: closed, reading or writing a file, or reading or writing its memory
+// buffer.
 enum StreamMode : std::uint8_t {
     StreamClosed = 0,
     StreamFileRead = 1,
@@ -69,6 +71,7 @@ enum StreamMode : std::uint8_t {
 // The shipped templates charge about half a byte a byte, so 33 copies of
 // one count some 17 bytes a byte.
 inline constexpr std::uint64_t LoadBytesFactor = 32;
+// Bytes a load may charge beyond LoadBytesFactor per stored byte: 64 MiB.
 inline constexpr std::uint64_t LoadAllowance = std::uint64_t(64) << 20;
 // What one entry created for a list count is charged, beside its table slot.
 inline constexpr std::uint64_t LoadEntryBytes = 64;
@@ -78,7 +81,9 @@ inline constexpr std::uint64_t LoadEntryBytes = 64;
 // hold bytes the stream did not store, so that their copies draw those
 // bytes from it after the stream is gone (see above).
 struct LoadBudget {
+    // Bytes the load may charge in all.
     std::uint64_t limit = 0;
+    // Bytes charged so far.
     std::uint64_t charged = 0;
 };
 
@@ -86,12 +91,16 @@ struct C_Stream {
     std::uint32_t written = 0; // bytes written; for a memory reader, bytes held
     std::uint32_t capacity = 0; // size of the memory buffer
     std::uint32_t position = 0; // offset of the next memory transfer
+    // The memory buffer, owned by the stream; none for a file stream.
     std::uint8_t* data = nullptr;
+    // The open file of a file stream, owned until the stream is released.
     std::FILE* file = nullptr;
+    // A StreamMode.
     std::uint8_t mode = StreamClosed;
     // The load budget, made by the first charge from the bytes the stream
     // holds (none until then), and whether a charge failed.
     std::shared_ptr<LoadBudget> budget;
+    // 1 once a charge failed: every later charge fails too.
     std::uint8_t overBudget = 0;
     // Collection slots charged so far, nested ones included.
     std::uint64_t entrySlots = 0;
@@ -108,6 +117,7 @@ std::uint32_t WriteElements(C_Stream* stream, const void* source, std::uint32_t 
 // The object for the class id at the stream's position, which is left
 // where it was; none when the id has no factory.
 C_Object* CreateObjectFromStream(C_Stream* stream);
+// Closes the stream's file or frees its buffer, then deletes the stream.
 void ReleaseStream(C_Stream* stream);
 // Opens the file, runs the object's Load and closes it again. A path that
 // names no regular file (a FIFO, a device, a folder) counts as a file that
@@ -116,8 +126,9 @@ bool LoadObjectFromFile(C_Object* object, const char* path);
 // Saves an object into a new file; false when the file cannot be written.
 bool SaveObjectToFile(C_Object* object, const char* path);
 
+// The outcome of OpenFileForReading.
 enum class FileOpening : std::uint8_t {
-    Opened,
+    Opened, // the file is open for reading
     Failed, // the open failed; errno says why
     NotRegular, // the path names a FIFO, a device, a folder or a socket
 };
@@ -154,6 +165,7 @@ bool ChargeLoadEntries(C_Stream* stream, std::uint64_t slots);
 
 // A memory reader over a copy of the given bytes, and an empty memory writer.
 C_Stream* CreateMemoryReader(const void* bytes, std::uint32_t size);
+// An empty memory writer; the caller releases it with ReleaseStream.
 C_Stream* CreateMemoryWriter();
 
 // Counts how deeply containers are nested while they load, so that a
@@ -161,11 +173,13 @@ C_Stream* CreateMemoryWriter();
 // exhausting the stack.
 class NestingGuard {
 public:
+    // The deepest nesting a load may reach.
     static constexpr int MaxDepth = 64;
     NestingGuard() { ++depth_; }
     ~NestingGuard() { --depth_; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
+    // False when this guard's container is nested deeper than MaxDepth: its load must fail.
     bool Allowed() const { return depth_ <= MaxDepth; }
 
 private:
@@ -183,6 +197,7 @@ template <typename T> bool ReadValue(C_Stream* stream, T& value)
     return true;
 }
 
+// One raw little-endian value; true when it was written.
 template <typename T> bool WriteValue(C_Stream* stream, const T& value)
 {
     return WriteElements(stream, &value, sizeof(T), 1) != 0;

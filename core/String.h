@@ -10,6 +10,7 @@
 class C_String : public C_Object {
 public:
     C_String();
+    // A copy of the text; none gives a string without text.
     explicit C_String(const char* text);
     explicit C_String(std::int32_t value); // "%d"
     explicit C_String(float value); // "%f": six decimals
@@ -40,7 +41,9 @@ public:
     // Exact, case-sensitive byte comparison of the texts.
     bool Equals(const char* other) const;
 
+    // The text, owned, ended by a zero byte; none for a string without text.
     char* text = nullptr;
+    // Bytes of the text, without the ending zero.
     std::uint32_t length = 0;
 
 private:

@@ -46,16 +46,26 @@ public:
     // then left without pixels.
     virtual bool CopyTo(C_Image* destination);
 
+    // The pixel rows, pitch bytes apart; owned unless borrowed. None for an empty image.
     std::uint8_t* pixels = nullptr;
+    // In pixels.
     std::int32_t width = 0;
+    // In rows.
     std::int32_t height = 0;
+    // The format's bits per pixel (1 to 64).
     std::uint32_t bitsPerPixel = 0;
     std::int32_t pitch = 0; // bytes from one row to the next
+    // The layout of the pixels: a PixelFormat number.
     PixelFormat format = PixelFormats::None;
+    // Bytes of the pixel buffer.
     std::uint32_t pixelBytes = 0;
+    // The palette of an indexed format, owned: 256 entries in paletteFormat; none without one.
     std::uint8_t* palette = nullptr;
+    // Bytes of the palette buffer.
     std::uint32_t paletteBytes = 0;
+    // The layout of the palette entries; PixelFormats::None without a palette.
     PixelFormat paletteFormat = PixelFormats::None;
+    // Bits of one palette entry.
     std::uint32_t paletteEntryBits = 0;
     std::uint8_t borrowed = 0; // pixels belong to somebody else
     std::uint8_t bottomUp = 0; // row 0 is stored last; drawing steps by -pitch

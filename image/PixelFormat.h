@@ -5,15 +5,17 @@
 
 #include <cstdint>
 
-// A pixel format number: 1 to 47 name a layout, NoPixelFormat means none
+// A pixel format number: 1 to 47 name a layout, PixelFormats::None means none
 // (the format of an empty image, the palette format of an image without a
 // palette); any other value is unrecognised.
 using PixelFormat = std::int32_t;
 
+// The numbers of the layouts the framework's own code names; the others are known by number (the
+// table of PixelFormatInfo).
 namespace PixelFormats {
-inline constexpr PixelFormat None = PixelFormat(0x80000001u);
-inline constexpr PixelFormat First = 1;
-inline constexpr PixelFormat Last = 47;
+inline constexpr PixelFormat None = PixelFormat(0x80000001u); // an empty image; no palette
+inline constexpr PixelFormat First = 1; // the lowest format number
+inline constexpr PixelFormat Last = 47; // the highest format number
 inline constexpr PixelFormat Index8 = 4; // palette index, 8 bits
 inline constexpr PixelFormat Grey8 = 6; // one 8-bit channel
 inline constexpr PixelFormat Grey16 = 7; // one 16-bit channel
@@ -23,13 +25,15 @@ inline constexpr PixelFormat Rgba8888 = 23; // red in the top byte, alpha in the
 inline constexpr PixelFormat Argb8888 = 24; // alpha in the top byte, blue in the low byte
 } // namespace PixelFormats
 
+// Formats in the table, First to Last.
 inline constexpr int PixelFormatCount = 47;
 
+// What the channel values of a format are.
 namespace ChannelKinds {
 inline constexpr std::uint8_t Bits = 1; // single bits
 inline constexpr std::uint8_t Unsigned = 2; // unsigned integers
-inline constexpr std::uint8_t Float32 = 3;
-inline constexpr std::uint8_t Float64 = 4;
+inline constexpr std::uint8_t Float32 = 3; // 32-bit floats
+inline constexpr std::uint8_t Float64 = 4; // 64-bit floats
 } // namespace ChannelKinds
 
 // Channel slots, in the fixed order every descriptor and colour uses.
@@ -42,10 +46,15 @@ enum ChannelIndex : int { RedChannel = 0, GreenChannel = 1, BlueChannel = 2, Alp
 // of its place in the pixel; the single-channel formats describe their
 // channel in the red slot.
 struct PixelFormatInfo {
+    // The format described.
     PixelFormat format = PixelFormats::None;
+    // Per channel (ChannelIndex order): how far right the masked pixel is shifted.
     std::uint32_t shift[4] = {};
+    // Per channel: the bits of the pixel that hold it.
     std::uint32_t mask[4] = {};
+    // Per channel: its width in bits; 0 when absent.
     std::uint32_t bits[4] = {};
+    // Bits of one pixel (1 to 64).
     std::uint32_t bitsPerPixel = 0;
     std::uint8_t bytesPerPixel = 0; // 1 below 8 bits per pixel, else bitsPerPixel / 8
     std::uint8_t indexed = 0; // 1 for the palette-index formats 1 to 4

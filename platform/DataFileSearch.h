@@ -27,7 +27,7 @@ struct DataFileSearch {
     // has a folder from the root), the folder's path and the name when it
     // is in another folder; the name as given when it is nowhere.
     std::string path;
-    bool found = false;
+    bool found = false; // whether the file is in one of the folders
     // The folders looked in, in order, up to the one the file is in.
     std::vector<DataFolder> tried;
 };

@@ -14,10 +14,11 @@ class C_GraphicApi;
 class C_Desktop;
 struct RenderTarget;
 
+// A hook the window calls with its target (on a resize, and to repaint).
 using RenderTargetHook = void (*)(RenderTarget* target);
 
 struct RenderTarget {
-    C_Window* window = nullptr;
+    C_Window* window = nullptr; // the window drawn into, or none for a GUI region
     C_Rect area; // client area (left, top, right, bottom) or region
     std::uint8_t viewFlag = 0; // GUI: the region shows a view rectangle
     std::uint8_t focus = 0; // window target: the window has the keyboard focus

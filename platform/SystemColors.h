@@ -9,6 +9,8 @@
 
 // Slots of the system colour table.
 namespace SystemColorIndices {
+// Each slot is named after what it colours.
+//@{
 inline constexpr int ScrollBar = 0;
 inline constexpr int Background = 1;
 inline constexpr int ActiveCaption = 2;
@@ -35,6 +37,7 @@ inline constexpr int Light3D = 22;
 inline constexpr int InfoText = 23;
 inline constexpr int InfoBackground = 24;
 inline constexpr int Count = 25;
+//@}
 } // namespace SystemColorIndices
 
 // red + green x 256 + blue x 65536 of a system colour slot; black outside

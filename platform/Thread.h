@@ -14,8 +14,11 @@
 // A thread's entry function: takes the parameter, returns the exit code.
 using ThreadEntry = std::int32_t (*)(std::int32_t parameter);
 
+// Entries the thread table can hold.
 inline constexpr std::uint32_t MaxThreads = 8;
 
+// An entry of the thread table: an entry function, its parameter and whether its thread runs. The
+// table owns its entries.
 class C_Thread : public C_Object {
 public:
     C_Thread() = default;
@@ -24,19 +27,26 @@ public:
     bool Load(C_Stream* stream, std::uint32_t option) override;
     bool Save(C_Stream* stream, std::uint32_t option) override;
     ClassId GetClassId() override { return ClassIds::Thread; }
+    // Marks the thread as ended.
     virtual void SetStopped() { running = 0; }
+    // Marks the thread as running.
     virtual void SetRunning() { running = 1; }
+    // Sets the function the thread runs.
     virtual void SetEntry(ThreadEntry function) { entry = function; }
+    // Sets the value handed to the entry.
     virtual void SetParameter(std::int32_t value) { parameter = value; }
+    // 1 while the thread runs.
     virtual std::uint8_t IsRunning() { return running; }
+    // The function the thread runs.
     virtual ThreadEntry GetEntry() { return entry; }
+    // The value handed to the entry.
     virtual std::int32_t GetParameter() { return parameter; }
 
     // Written by the thread that runs the entry, read by any other.
     std::atomic<std::uint8_t> running = 0;
     ThreadEntry entry = nullptr;
-    std::int32_t reserved = 0;
-    std::int32_t parameter = 0;
+    std::int32_t reserved = 0; // kept, read by nobody
+    std::int32_t parameter = 0; // handed to the entry
 };
 
 // Appends an entry with parameter 0, creating the table on first use.

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
+// The codes of keys and mouse buttons that key messages carry.
 namespace VirtualKeys {
+// Each code is named after its key.
+//@{
 inline constexpr std::int32_t LeftButton = 0x01;
 inline constexpr std::int32_t RightButton = 0x02;
 inline constexpr std::int32_t MiddleButton = 0x04;
@@ -64,6 +67,7 @@ inline constexpr std::int32_t Oem102 = 0xE2; // the key beside left Shift: < > o
 // A character that comes without a key of its own (composed, or typed by a
 // script); its key messages carry the character.
 inline constexpr std::int32_t Packet = 0xE7;
+//@}
 } // namespace VirtualKeys
 
 // The character a key gives with the modifier state, 0 when it gives none.

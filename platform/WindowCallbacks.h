@@ -8,6 +8,7 @@
 
 class C_Window;
 
+// An event that carries nothing but the window.
 using WindowEventCallback = void (*)(C_Window* window);
 // button: 1 left, 2 middle, 3 right.
 using WindowButtonCallback = void (*)(C_Window* window, std::int32_t button);
@@ -24,32 +25,32 @@ using WindowMouseCallback = void (*)(C_Window* window, std::int32_t left, std::i
 
 // One bank of the 17 events, in their fixed order.
 struct WindowCallbackBank {
-    WindowEventCallback OnActivate = nullptr;
-    WindowEventCallback OnDeactivate = nullptr;
-    WindowButtonCallback OnButtonNumberUp = nullptr;
-    WindowButtonCallback OnDoubleClick = nullptr;
-    WindowEventCallback OnFocus = nullptr;
-    WindowEventCallback OnFocusLost = nullptr;
-    WindowKeyCallback OnKeyDown = nullptr;
-    WindowKeyCallback OnKeyUp = nullptr;
-    WindowEventCallback OnCreate = nullptr;
-    WindowEventCallback OnDestroy = nullptr;
-    WindowMouseCallback OnButtonDown = nullptr;
-    WindowMouseCallback OnMouseMove = nullptr;
-    WindowMouseCallback OnButtonUp = nullptr;
-    WindowMouseCallback OnTimer = nullptr;
-    WindowEventCallback OnSizeLate = nullptr;
-    WindowEventCallback OnSizeEarly = nullptr;
-    WindowEventCallback OnClose = nullptr;
+    WindowEventCallback OnActivate = nullptr; // activated (not by a click)
+    WindowEventCallback OnDeactivate = nullptr; // deactivated
+    WindowButtonCallback OnButtonNumberUp = nullptr; // a button released, after OnButtonUp
+    WindowButtonCallback OnDoubleClick = nullptr; // never called: no double clicks
+    WindowEventCallback OnFocus = nullptr; // keyboard focus gained
+    WindowEventCallback OnFocusLost = nullptr; // keyboard focus lost
+    WindowKeyCallback OnKeyDown = nullptr; // a key pressed
+    WindowKeyCallback OnKeyUp = nullptr; // a key released
+    WindowEventCallback OnCreate = nullptr; // the window-system window created
+    WindowEventCallback OnDestroy = nullptr; // the window-system window destroyed
+    WindowMouseCallback OnButtonDown = nullptr; // a button pressed
+    WindowMouseCallback OnMouseMove = nullptr; // the mouse moved
+    WindowMouseCallback OnButtonUp = nullptr; // a button released while captured
+    WindowMouseCallback OnTimer = nullptr; // a tick of the window's timer
+    WindowEventCallback OnSizeLate = nullptr; // resized: after the target's hooks
+    WindowEventCallback OnSizeEarly = nullptr; // resized: before the target's hooks
+    WindowEventCallback OnClose = nullptr; // the user asks to close the window
 };
 
 // The application's bank is stored first, the desktop's after it; the
 // desktop's is called first.
 struct WindowCallbacks {
-    WindowCallbackBank application;
-    WindowCallbackBank desktop;
+    WindowCallbackBank application; // called second
+    WindowCallbackBank desktop; // called first
     // The mouse wheel, which the banks have no entry for; called in the same
     // order, the desktop's first.
     WindowWheelCallback applicationWheel = nullptr;
-    WindowWheelCallback desktopWheel = nullptr;
+    WindowWheelCallback desktopWheel = nullptr; // called first
 };

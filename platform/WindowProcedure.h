@@ -9,6 +9,8 @@
 
 // Cursor numbers a window's cursor member may hold.
 namespace CursorNumbers {
+// Each number is named after its shape.
+//@{
 inline constexpr std::uint16_t AppStarting = 64;
 inline constexpr std::uint16_t Arrow = 65; // the default cursor of a window
 inline constexpr std::uint16_t Cross = 66;
@@ -23,6 +25,7 @@ inline constexpr std::uint16_t SizeNwSe = 74;
 inline constexpr std::uint16_t SizeWe = 75;
 inline constexpr std::uint16_t UpArrow = 76;
 inline constexpr std::uint16_t Wait = 77;
+//@}
 } // namespace CursorNumbers
 
 // Name of the window property through which the procedure finds its C_Window.

@@ -30,6 +30,7 @@ public:
     bool Write(const void* bytes, std::size_t size);
     // The name the file gets, and the one it has until then.
     const std::string& Path() const { return path_; }
+    // The name the file has while it is written.
     const std::string& TemporaryPath() const { return temporaryPath_; }
 
     // Makes the bytes written the file under its name. False when a write

@@ -18,8 +18,11 @@ class C_Surface;
 // 0x00RRGGBB word a pixel (the layout of the in-memory backend's client
 // areas).
 struct RgbPicture {
+    // In pixels; 0 for a picture that could not be read.
     std::int32_t width = 0;
+    // In pixels.
     std::int32_t height = 0;
+    // width x height words, row after row.
     std::vector<std::uint32_t> pixels;
 };
 

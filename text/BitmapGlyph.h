@@ -26,7 +26,10 @@ public:
     // Copies every field; none is ignored.
     virtual void CopyTo(C_BitmapGlyph* destination);
 
+    // The size the variant was rendered at, in the unit of C_FontType::size; a text of another size
+    // scales the nearest variant.
     std::uint16_t size = 0;
+    // The tag a C_FontType's variant must equal for this variant to be chosen.
     std::uint8_t variant = 0;
     std::uint8_t style = 0; // 4 to 7
     std::int32_t page = -1; // position in the font's page list

@@ -27,9 +27,14 @@ public:
     // 4 + style1 + 2 x style2: the style a bitmap glyph must carry.
     std::uint8_t StyleCode() const { return std::uint8_t(4 + style1 + 2 * style2); }
 
+    // The face name: the owner draws with the font whose resource name equals it.
     C_String face;
+    // The requested size, in the unit of C_BitmapGlyph::size.
     float size = 10.0f;
+    // The tag a bitmap glyph's variant must equal exactly to be chosen.
     std::uint8_t variant = 0;
+    // A flag (0 or 1) that adds 1 to the style code.
     std::uint8_t style1 = 0;
+    // A flag (0 or 1) that adds 2 to the style code.
     std::uint8_t style2 = 0;
 };

@@ -33,6 +33,7 @@ public:
     // The variant at the position, or none.
     C_BitmapGlyph* VariantAt(std::uint32_t position) const;
 
+    // The character the glyph draws (Latin-1 code, 0 to 255); -1 for none.
     std::int32_t code = -1;
     C_Collection* variants = nullptr; // C_BitmapGlyph entries, or none
 };

@@ -10,6 +10,8 @@
 #    and stays out of the reference.
 #  - A comment after a declaration on its line (a member, an enumerator)
 #    documents that declaration.
+#  - //@{ and //@} mark a table of constants or fields named for what they
+#    are, which the comment above the table (or its scope) documents.
 # Only perl-base is needed, which every Debian system has.
 use strict;
 use warnings;
@@ -31,7 +33,7 @@ if ($open > 0) {
     if ($lines[0] =~ m{^// (\w+):}) {
         my $name = $1;
         for my $i ($open .. $#lines) {
-            next unless $lines[$i] =~ m{^(?:class|struct)\s+$name\b[^;]*$};
+            next unless $lines[$i] =~ m{^(?:class|struct)\s+$name\b[^;]*$|^using\s+$name\s*=};
             my $above = $i - 1;
             $above-- while $above >= 0 && $lines[$above] =~ m{^\s*$};
             last if $above >= $open && $lines[$above] =~ m{^\s*//};
@@ -63,28 +65,58 @@ my $runEnd = -1;      # the last line of the run so far
 
 sub in_body { return scalar grep { $_ eq 'body' } @scopes; }
 
-# Runs of two to four declarations form a group. A comment over a longer
-# run heads a section of the class: it stays out of the reference, and the
-# declarations in the section carry comments of their own.
+my @runStarts;        # the first line of each declaration of the run
+my @runLasts;         # the last line of each
+
+# The name a declaration declares: the function's, or the variable's.
+sub declared_name {
+    my ($line) = @_;
+    $line =~ s{///<.*}{};
+    return $1 if $line =~ m{(\w+)\s*\(} && $1 !~ m{^(?:operator|explicit|virtual|static|inline)$};
+    return $1 if $line =~ m{(\w+)\s*(?:\[[^\]]*\])?\s*(?:=|;|\{)};
+    return '';
+}
+
+# A comment over a run of two to four declarations documents, with the
+# first, those right below it that it names ("Load reads ...; Save writes
+# both"): they form a group. A comment over a longer run heads a section of
+# the class: it stays out of the reference, and the declarations in the
+# section carry comments of their own.
 sub close_run {
     if ($group >= 0 && $runDecls > 4) {
         for (my $j = $group; $j < @lines && $lines[$j] =~ s{^(\s*)///}{$1//}; $j++) { }
     } elsif ($group >= 0 && $runDecls > 1) {
-        $lines[$group] =~ s!^(\s*)!$1/**\@{*/ !;
-        $lines[$runEnd] =~ s!\n?$! /**\@}*/\n!;
+        my $comment = join(' ', @lines[$group .. $runStarts[0] - 1]);
+        my $named = 1;
+        while ($named < @runStarts) {
+            my $name = declared_name($lines[$runStarts[$named]]);
+            last if $name eq '' || $comment !~ m{\b\Q$name\E\b};
+            $named++;
+        }
+        if ($named > 1) {
+            $lines[$group] =~ s!^(\s*)!$1/**\@{*/ !;
+            $lines[$runLasts[$named - 1]] =~ s!\n?$! /**\@}*/\n!;
+        }
     }
     $group = -1;
     $runDecls = 0;
     $runEnd = -1;
+    @runStarts = ();
+    @runLasts = ();
 }
 
-my $special = qr{^\s*(?:virtual\s+)?~?\w+(?:\s*&)?\s*(?:operator=\s*)?\((?:const\s+\w+\s*&+\s*\w*)?\)\s*(?:override\s*)?=\s*(?:default|delete);};
+my $special = qr{^\s*(?:virtual\s+|bool\s+)?~?\w+(?:\s*&)?\s*(?:operator==?\s*)?\((?:const\s+\w+\s*&+\s*\w*)?\)\s*(?:const\s*)?(?:override\s*)?=\s*(?:default|delete);};
 
 for my $i ($open .. $#lines) {
     local $_ = $lines[$i];
     my $atDecl = !in_body();
     if ($atDecl) {
-        if (m{^\s*//(?![/!])}) {
+        if (m{^\s*//\@[{}]\s*$}) {
+            # A table whose entries are named for what they are: the
+            # comment above it documents them all.
+            close_run();
+            s{//}{///};
+        } elsif (m{^\s*//(?![/!])}) {
             my $continues = $i > 0 && $lines[$i - 1] =~ m!^\s*(?:/\*\*\@\{\*/\s*)?///!;
             if (!$continues) {
                 close_run();
@@ -108,14 +140,20 @@ for my $i ($open .. $#lines) {
             # comment on its line has its own: either ends the run.
             close_run();
         } elsif ($group >= 0) {
-            $runDecls++ if $runDecls == 0 || $lines[$runEnd] =~ m![;}]\s*(?:///<.*)?$!;
+            if ($runDecls == 0 || $lines[$runEnd] =~ m![;}]\s*(?:///<.*)?$!) {
+                $runDecls++;
+                push @runStarts, $i;
+            }
         } else {
             # A declaration under no comment: the comment two lines up does
             # not reach over it.
             close_run();
         }
-        if (!m{"} && m{^\s*[^/\s].*?[;,]\s*//(?![/!<])}) {
-            s{([;,])(\s*)//(?![/!<])}{$1$2///<};
+        # Strings blanked at the same length, to find the first // of the
+        # line that no string holds.
+        (my $unquoted = $_) =~ s{"(?:\\.|[^"\\])*"}{'"' . ('x' x (length($&) - 2)) . '"'}ge;
+        if ($unquoted =~ m{^\s*[^/\s].*?[;,]\s*(//)(?![/!<])}) {
+            substr($_, $-[1], 2) = '///<';
         }
     }
     # The scopes this line opens and closes (strings and comments aside).
@@ -132,7 +170,10 @@ for my $i ($open .. $#lines) {
         }
     }
     $pendingScope = 0 if $code =~ m{;};
-    $runEnd = $i if $group >= 0 && !in_body() && $code =~ m{\S};
+    if ($group >= 0 && !in_body() && $code =~ m{\S}) {
+        $runEnd = $i;
+        $runLasts[$#runStarts] = $i if @runStarts;
+    }
     $lines[$i] = $_;
 }
 close_run();
