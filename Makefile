@@ -55,7 +55,7 @@ gallery-goldens: build
 	cd $(BUILD)/tests/gallery && VELMORA_GALLERY_REGENERATE=1 ./velmora_gallery_tests \
 	    --gtest_filter='Scenes/GalleryGolden.*:DarkScenes/GalleryDarkGolden.*'
 
-test: build build-asan
+test: docs build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
 

@@ -24,6 +24,7 @@ inline constexpr std::uint8_t SizeY = 0x30; // y2 is a height (second corner onl
 inline constexpr std::uint8_t NeighbourAY = 0x80; // below neighbourA's y2 (first corner)
 inline constexpr std::uint8_t NeighbourBY = 0x90; // above neighbourB's y1 (second corner)
 inline constexpr std::uint8_t Absolute = 0x44; // already resolved: nothing is added
+inline constexpr std::uint8_t Centre = CentreX | CentreY; // the centre of the reference
 } // namespace Anchors
 
 // A point or a vector in pixels, with the anchor code that says what it is relative to when

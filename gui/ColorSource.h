@@ -10,10 +10,12 @@
 
 class C_Widget;
 
+// Where a GUI colour comes from: 0 to 32 a system colour number (its colour replaces the stored
+// one), ColorOwn the stored colour itself, ColorParent the parent widget's childColor.
 using ColorSource = std::uint32_t;
 
-inline constexpr ColorSource ColorOwn = 33;
-inline constexpr ColorSource ColorParent = 34;
+inline constexpr ColorSource ColorOwn = 33; // the stored colour
+inline constexpr ColorSource ColorParent = 34; // the parent widget's childColor
 
 // The colour of a system role: the window's system colour table for the
 // numbers that have one; every other number (28, 29, 33 and above when

@@ -43,7 +43,7 @@ public:
     void Draw(const GuiDrawContext& context, C_GraphicApi* api, const C_Rect& widgetRect,
               std::uint8_t selected, const C_Widget* widget);
 
-    C_Collection* layers = nullptr;
-    C_Collection* selectedLayers = nullptr;
+    C_Collection* layers = nullptr; // owned, with its layers: drawn when not selected
+    C_Collection* selectedLayers = nullptr; // owned, with its layers: drawn when selected
     C_Rect margins; // x1 left, y1 top, x2 right, y2 bottom
 };

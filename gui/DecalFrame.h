@@ -8,4 +8,5 @@
 
 using DecalFrame = C_Rect;
 
+// The widget's resolved rectangle grown by the margins (x1 left, y1 top, x2 right, y2 bottom).
 DecalFrame ComputeDecalFrame(const C_Rect& widgetRect, const C_Rect& margins);

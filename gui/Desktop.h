@@ -33,60 +33,73 @@ class C_Layer_Zone;
 class C_Widget;
 class C_Window;
 
+// The state of a desktop: a DesktopStates value.
 using DesktopState = std::int32_t;
 
+// The states of a desktop.
 namespace DesktopStates {
-inline constexpr DesktopState Created = 127;
-inline constexpr DesktopState Attached = 128;
-inline constexpr DesktopState Running = 130;
+inline constexpr DesktopState Created = 127; // built or Init
+inline constexpr DesktopState Attached = 128; // Install gave it a window's API
+inline constexpr DesktopState Running = 130; // Start prepared its graphics
 } // namespace DesktopStates
 
 // The application's hooks, one 32-bit word each in a table of 21. Only the
 // eleven named ones are ever called, each after the parent's reaction.
+
+// A click or release hook; `zero` is always 0, the result is not read.
 using DesktopClickHook = std::int32_t (*)(C_Widget* widget, std::int32_t zero);
+// A hook of an event that carries nothing but the widget.
 using DesktopWidgetHook = void (*)(C_Widget* widget);
+// A mouse hook: the buttons held (0 or 1 each), the pointer in client
+// pixels; the result is not read.
 using DesktopMouseHook = std::int32_t (*)(C_Widget* widget, std::int32_t left, std::int32_t middle,
                                           std::int32_t right, std::int32_t x, std::int32_t y);
+// The mouse move hook: the buttons held, the pointer in client pixels.
 using DesktopMoveHook = void (*)(C_Widget* widget, std::int32_t left, std::int32_t middle,
                                  std::int32_t right, std::int32_t x, std::int32_t y);
+// A move hook: the widget's new rectangle.
 using DesktopRectHook = void (*)(C_Widget* widget, const C_Rect& rect);
 
+// The table of the application's hooks; none for a hook not wanted.
 struct DesktopHooks {
-    void* unused0 = nullptr;
-    void* unused1 = nullptr;
+    void* unused0 = nullptr; // word 0, never called
+    void* unused1 = nullptr; // word 1, never called
     DesktopClickHook onClick = nullptr; // word 2
     DesktopClickHook onRelease = nullptr; // word 3
-    void* unused4 = nullptr;
-    void* unused5 = nullptr;
-    void* unused6 = nullptr;
-    void* unused7 = nullptr;
-    void* unused8 = nullptr;
+    void* unused4 = nullptr; // word 4, never called
+    void* unused5 = nullptr; // word 5, never called
+    void* unused6 = nullptr; // word 6, never called
+    void* unused7 = nullptr; // word 7, never called
+    void* unused8 = nullptr; // word 8, never called
     DesktopWidgetHook onOpen = nullptr; // word 9
     DesktopWidgetHook onClose = nullptr; // word 10
     DesktopMouseHook onMouseDown = nullptr; // word 11
     DesktopMoveHook onMouseMove = nullptr; // word 12
     DesktopMouseHook onMouseUp = nullptr; // word 13
-    void* unused14 = nullptr;
-    void* unused15 = nullptr;
+    void* unused14 = nullptr; // word 14, never called
+    void* unused15 = nullptr; // word 15, never called
     DesktopWidgetHook onValueChanged = nullptr; // word 16
     DesktopWidgetHook onValueChanging = nullptr; // word 17
     DesktopRectHook onMoving = nullptr; // word 18
     DesktopRectHook onMoved = nullptr; // word 19
-    void* unused20 = nullptr;
+    void* unused20 = nullptr; // word 20, never called
 };
 
 // What a hit test found: the widget (a paged parent stands for its page)
 // and the zone under the point; both none when nothing was hit.
 struct HitResult {
-    C_Widget* widget = nullptr;
-    C_Layer_Zone* zone = nullptr;
+    C_Widget* widget = nullptr; // the widget hit, or none
+    C_Layer_Zone* zone = nullptr; // its zone under the point, or none
 };
 
 // The mouse buttons held during an event: 0 or 1 each.
 struct ButtonStates {
+    // 1 while the button is held.
+    //@{
     std::int32_t left = 0;
     std::int32_t middle = 0;
     std::int32_t right = 0;
+    //@}
 };
 
 class C_Desktop : public C_Object {
@@ -126,7 +139,10 @@ public:
     // Releases the page's APIs and closes the page; false without a page.
     bool ClosePage();
 
-    // The passes; each does nothing without an API or a page.
+    // The passes; each does nothing without an API or a page. Layout lays
+    // the tree out; from the widget down, PositionPass places the widgets'
+    // regions, OpenWalk opens the widgets not yet open and ReleaseApis
+    // releases their graphics APIs.
     void Layout();
     void PositionPass(C_Widget* widget);
     void OpenWalk(C_Widget* widget);
@@ -140,7 +156,10 @@ public:
     // of the edit widget.
     HitResult HitTest(const C_Vector2D& point);
 
-    // The input handlers the window's callbacks lead to.
+    // The input handlers the window's callbacks lead to: OnButtonDown,
+    // OnMouseMove, OnButtonUp and OnTimer with the buttons held and the
+    // pointer (x, y) in client pixels, OnKeyDown with the translated
+    // character and the VirtualKeys code.
     void OnButtonDown(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
     void OnMouseMove(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
     void OnButtonUp(const ButtonStates& buttons, std::int32_t x, std::int32_t y);
@@ -153,7 +172,11 @@ public:
     void OnWheel(std::int32_t notches, std::int32_t x, std::int32_t y);
 
     // The notifications of the events at a widget: the parent's reaction,
-    // then the application's hook (see DesktopNotify.cpp).
+    // then the application's hook (see DesktopNotify.cpp): NotifyClick,
+    // NotifyRelease, NotifyMouseDown, NotifyMouseMove, NotifyMouseUp (the
+    // buttons held, the pointer in client pixels), NotifyValueChanged,
+    // NotifyValueChanging, NotifyMoving and NotifyMoved (the widget's new
+    // rectangle).
     void NotifyClick(C_Widget* widget);
     void NotifyRelease(C_Widget* widget);
     void NotifyMouseDown(C_Widget* widget, const ButtonStates& buttons, std::int32_t x,
@@ -181,27 +204,30 @@ public:
     // last measure saw them: the next measure walks the whole tree.
     void WalkWholeTreeNext() { batchWalked_ = false; }
 
+    // The application's hooks, called after the parent's reaction to each event.
     DesktopHooks hooks;
     C_Collection* extraList1 = nullptr; // loaded and saved only; not owned
-    C_Collection* extraList2 = nullptr;
+    C_Collection* extraList2 = nullptr; // loaded and saved only; not owned
     C_Collection* graphics = nullptr; // owned, with its entries
-    DesktopState state = DesktopStates::Created;
+    DesktopState state = DesktopStates::Created; // a DesktopStates value
     C_GraphicApi* api = nullptr; // the main window's API, not owned
     C_Collection* fonts = nullptr; // not owned
     C_Widget* page = nullptr; // owned
-    std::uint8_t mouseHeld = 0;
+    std::uint8_t mouseHeld = 0; // 1 while a press holds a button down
+    // The ZoneActions code of the current press; -1 without one.
     std::int32_t action = -1;
-    C_Vector2D pressPoint;
-    C_Rect pressRect;
-    C_Widget* hovered = nullptr;
-    C_Widget* captured = nullptr;
-    C_Widget* pressedTarget = nullptr;
-    C_Widget* focus = nullptr;
-    C_Widget* lastHover = nullptr;
-    C_Layer_Text* editLayer = nullptr;
-    C_Widget* drawing = nullptr;
-    C_Widget* editWidget = nullptr;
-    double pressTime = 0;
+    C_Vector2D pressPoint; // where the current press began, client pixels
+    C_Rect pressRect; // the pressed widget's rectangle at the press
+    C_Widget* hovered = nullptr; // the widget under the mouse
+    C_Widget* captured = nullptr; // the widget the current press holds
+    C_Widget* pressedTarget = nullptr; // the widget a release clicks
+    C_Widget* focus = nullptr; // the widget with the keyboard focus
+    C_Widget* lastHover = nullptr; // the widget hovered at the last move
+    C_Layer_Text* editLayer = nullptr; // the text layer being edited, or none
+    C_Widget* drawing = nullptr; // the widget being painted, or none
+    C_Widget* editWidget = nullptr; // the widget whose text is edited, or none
+    double pressTime = 0; // when the current press began, in seconds
+    // Held around every layout, hit-test and paint walk of the tree.
     SpinLock walkLock{0};
 
 private:

@@ -34,15 +34,16 @@ public:
     // pageIndex := the index of the page of formState, minus 1; a collapsed
     // form whose y2 is a height takes the collapsed page's height.
     void SelectStatePage();
-    // The four form buttons. `dock` is where a minimised form docks: the
-    // form's parent, or the desktop's page when it has none. `desktop` is
-    // handed to the parent's reaction that Restore and Collapse run.
+    // The four form buttons: Minimise, Restore, Maximise and Collapse.
+    // `dock` is where a minimised form docks: the form's parent, or the
+    // desktop's page when it has none. `desktop` is handed to the parent's
+    // reaction that Restore and Collapse run.
     void Minimise(C_Widget* dock);
     void Restore(C_Desktop* desktop, C_Widget* dock);
     void Maximise(C_Widget* dock);
     void Collapse(C_Desktop* desktop, C_Widget* dock);
 
-    std::uint8_t formState = FormStates::Normal;
+    std::uint8_t formState = FormStates::Normal; // a FormStates code
 };
 
 // The form button action of a released button of type 1 with part 8 to 11:

@@ -10,8 +10,8 @@ class C_GraphicApi;
 class C_Widget;
 
 struct GuiDrawContext {
-    C_Collection* graphics = nullptr;
-    C_Collection* fonts = nullptr;
-    const C_Widget* focus = nullptr;
-    C_GraphicApi* desktopApi = nullptr;
+    C_Collection* graphics = nullptr; // images of image and brush layers
+    C_Collection* fonts = nullptr; // fonts of text layers
+    const C_Widget* focus = nullptr; // the keyboard-focus widget
+    C_GraphicApi* desktopApi = nullptr; // its HasFocus shows a focused caret
 };

@@ -10,5 +10,7 @@ class C_Object;
 class C_Widget;
 struct GuiDrawContext;
 
+// Draws one layer of a decal through the API, resolved in the frame, for the widget (its opacity
+// and colours); a layer of no drawing class (line, zone) draws nothing.
 void DrawLayer(const GuiDrawContext& context, C_GraphicApi* api, C_Object* layer,
                const DecalFrame& frame, const C_Widget* widget);

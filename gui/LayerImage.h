@@ -28,6 +28,7 @@ public:
     bool Save(C_Stream* stream, std::uint32_t option) override;
     ClassId GetClassId() override { return ClassIds::LayerImage; }
     using C_Object::CopyTo;
+    // Copies every field into the destination.
     virtual void CopyTo(C_Layer_Image* destination);
 
     // Draws entry imageIndex of the graphics collection; an index out of
@@ -37,16 +38,16 @@ public:
 
     C_Vector2D position; // its anchor places it in the frame
     C_Rect source; // in image pixels
-    std::uint32_t imageIndex = 0;
-    C_String imageName;
-    C_Vector2D extra1;
+    std::uint32_t imageIndex = 0; // the image's index in the desktop's graphics
+    C_String imageName; // stored and copied, read by no drawing
+    C_Vector2D extra1; // stored and copied, read by no drawing
     float angle = 0; // degrees
     float opacity = 0; // times the widget opacity
-    std::uint8_t mirrorY = 0;
-    std::uint8_t mirrorX = 0;
-    C_Vector2D hotspot;
-    std::uint8_t extra2 = 0;
-    C_Color color;
-    ColorSource colorSource = 0;
-    std::uint8_t extra3 = 0;
+    std::uint8_t mirrorY = 0; // 1: drawn upside down
+    std::uint8_t mirrorX = 0; // 1: drawn mirrored left to right
+    C_Vector2D hotspot; // the image's point that lands on the position
+    std::uint8_t extra2 = 0; // stored and copied, read by no drawing
+    C_Color color; // stored and copied, read by no drawing
+    ColorSource colorSource = 0; // stored and copied, read by no drawing
+    std::uint8_t extra3 = 0; // stored and copied, read by no drawing
 };

@@ -20,13 +20,14 @@ public:
     bool Save(C_Stream* stream, std::uint32_t option) override;
     ClassId GetClassId() override { return ClassIds::LayerLine; }
     using C_Object::CopyTo;
+    // Copies every field into the destination.
     virtual void CopyTo(C_Layer_Line* destination);
 
-    C_Vector2D start;
-    C_Vector2D end;
-    C_Color color;
-    ColorSource colorSource = 0;
-    std::uint8_t extra1 = 0;
-    std::uint32_t extra2 = 0;
-    std::uint32_t extra3 = 0;
+    C_Vector2D start; // the first end, in the decal frame
+    C_Vector2D end; // the second end
+    C_Color color; // the line's colour
+    ColorSource colorSource = 0; // where the colour comes from
+    std::uint8_t extra1 = 0; // stored and copied, read by no drawing
+    std::uint32_t extra2 = 0; // stored and copied, read by no drawing
+    std::uint32_t extra3 = 0; // stored and copied, read by no drawing
 };

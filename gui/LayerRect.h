@@ -34,12 +34,12 @@ public:
     void Draw(const GuiDrawContext& context, C_GraphicApi* api, const DecalFrame& frame,
               const C_Widget* widget);
 
-    C_Rect rect;
-    C_Color fillColor;
-    ColorSource fillSource = 0;
-    C_Color borderColor;
-    ColorSource borderSource = 0;
+    C_Rect rect; // placement in the decal frame
+    C_Color fillColor; // the inner fill
+    ColorSource fillSource = 0; // where fillColor comes from
+    C_Color borderColor; // the one-pixel outline
+    ColorSource borderSource = 0; // where borderColor comes from
     std::uint8_t fillFlag = 0; // handed to both fills as their last word
-    std::uint32_t extra1 = 0;
-    std::uint8_t extra2 = 0;
+    std::uint32_t extra1 = 0; // stored and copied, read by no drawing
+    std::uint8_t extra2 = 0; // stored and copied, read by no drawing
 };

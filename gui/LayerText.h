@@ -46,25 +46,27 @@ public:
     void Draw(const GuiDrawContext& context, C_GraphicApi* api, const DecalFrame& frame,
               const C_Widget* widget);
 
-    C_String text;
-    C_FontType fontType;
-    C_TextFormat format;
-    C_Color textColor;
-    ColorSource textSource = 0;
-    C_Color color2;
-    ColorSource source2 = 0;
-    std::uint8_t extra1 = 0;
+    C_String text; // the layer's own text
+    C_FontType fontType; // its face picks the font
+    C_TextFormat format; // alignment and layout options
+    C_Color textColor; // the glyphs' colour
+    ColorSource textSource = 0; // where textColor comes from
+    C_Color color2; // stored and copied, read by no drawing
+    ColorSource source2 = 0; // stored and copied, read by no drawing
+    std::uint8_t extra1 = 0; // stored and copied, read by no drawing
     C_Vector2D origin; // pen origin inside the resolved rect; editing scrolls it
-    C_Rect rect;
+    C_Rect rect; // the text box, placed in the decal frame
+    // The point of the text block that lands on origin: an Anchors code (see
+    // C_GraphicApi::DrawTextBox).
     std::uint8_t blockAnchor = 0;
-    std::uint8_t wrapX = 0;
-    std::uint8_t wrapY = 0;
-    std::uint8_t useCaption = 0;
-    std::uint32_t extra2 = 0;
+    std::uint8_t wrapX = 0; // 1: glyph x wraps around the measured width
+    std::uint8_t wrapY = 0; // 1: glyph y wraps around the measured height
+    std::uint8_t useCaption = 0; // 1: shows the widget's caption, not text
+    std::uint32_t extra2 = 0; // stored and copied, read by no drawing
     C_Color color3; // stored after password
     ColorSource source3 = 0; // stored last
-    std::uint8_t multiLine = 0;
-    std::uint8_t showCaret = 0;
-    std::uint8_t password = 0;
+    std::uint8_t multiLine = 0; // into format before each draw; 1: scrolls vertically
+    std::uint8_t showCaret = 0; // 1: the caret shows while the widget has the focus
+    std::uint8_t password = 0; // into format before each draw
     TextLayout layout; // never stored
 };

@@ -24,6 +24,7 @@ public:
     bool Save(C_Stream* stream, std::uint32_t option) override;
     ClassId GetClassId() override { return ClassIds::LayerZone; }
     using C_Object::CopyTo;
+    // Copies every field into the destination.
     virtual void CopyTo(C_Layer_Zone* destination);
 
     // True when the point lies in the zone's rectangle resolved in the
@@ -31,7 +32,7 @@ public:
     // rectangle (clip x1 + 1, y1 + 1, x2 - 1, y2 - 1); edges count.
     bool Contains(const DecalFrame& frame, const C_Rect& clip, const C_Vector2D& point) const;
 
-    C_Rect rect;
+    C_Rect rect; // the hit rectangle in the decal frame
     std::uint8_t action = 0; // ZoneActions
     std::uint8_t cursor = 0; // ZoneCursors
 };

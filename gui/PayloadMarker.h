@@ -7,6 +7,7 @@
 
 #include "core/Stream.h"
 
+// The marker's value.
 inline constexpr std::uint16_t PayloadMarker = 100;
 
 // Reads the marker; true when it is there, false when the value differs or
@@ -17,4 +18,5 @@ inline bool ReadPayloadMarker(C_Stream* stream)
     return ReadValue(stream, marker) && marker == PayloadMarker;
 }
 
+// Writes the marker.
 inline void WritePayloadMarker(C_Stream* stream) { WriteValue(stream, PayloadMarker); }

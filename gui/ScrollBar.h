@@ -26,7 +26,9 @@ public:
     // The widget copy, then the five values.
     virtual void CopyTo(C_ScrollBar* destination);
 
+    // True for type WidgetTypes::HorizontalScrollBar.
     bool IsHorizontal() const { return type == WidgetTypes::HorizontalScrollBar; }
+    // True for type WidgetTypes::VerticalScrollBar.
     bool IsVertical() const { return type == WidgetTypes::VerticalScrollBar; }
     // The track: limits resolved against the bar's own API's effective
     // viewport; all zero without an API.
@@ -34,9 +36,9 @@ public:
     // Sets the thumb's length and position from the value (type 16 or 17).
     void PlaceThumb();
 
-    float value = 0;
-    float minimum = 0;
-    float maximum = 300.0f;
+    float value = 0; // the position, minimum to maximum
+    float minimum = 0; // the value at the track's start
+    float maximum = 300.0f; // the value at its end
     float page = 50.0f; // page step; also sets the thumb length
-    float step = 1.0f;
+    float step = 1.0f; // the step of a step button or a wheel notch
 };

@@ -28,11 +28,11 @@ public:
     // The widget copy, then font type and format whole and the three bytes.
     virtual void CopyTo(C_TextBox* destination);
 
-    C_FontType fontType;
-    C_TextFormat format;
+    C_FontType fontType; // stored and copied; drawing uses the text layer's own
+    C_TextFormat format; // stored and copied; drawing uses the text layer's own
     std::uint8_t syncScrollBars = 0; // 1: UpdateWidget keeps the bars in step
-    std::uint8_t extra1 = 0;
-    std::uint8_t extra2 = 0;
+    std::uint8_t extra1 = 0; // stored and copied, read by nobody
+    std::uint8_t extra2 = 0; // stored and copied, read by nobody
     // Run time, never stored or copied: 1 while the last update could not
     // measure the text area (no frame to measure in yet, as at the open
     // walk before the window's graphics API has started); the position

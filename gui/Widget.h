@@ -55,6 +55,7 @@ public:
     virtual void CopyTo(C_Widget* destination);
     // Opens the widget and its subtree once: hook, children, working := rect.
     virtual void Activate(WidgetHook hook);
+    // Closes the widget and its subtree: hook, then children.
     virtual void Deactivate(WidgetHook hook);
 
     // The first widget below this one (pre-order, depth first when
@@ -67,6 +68,7 @@ public:
     // Child i of `children`, or none (also when the entry is not a widget).
     // Inline: every walk of the tree reads them for every widget.
     C_Widget* ChildAt(std::uint32_t index) const;
+    // Slots of children, empty ones included.
     std::uint32_t ChildCount() const { return children != nullptr ? children->count : 0; }
     // Appends a child (see the routing rules in Widget.cpp); sets no parent.
     void AddChild(C_Widget* child);
@@ -78,72 +80,83 @@ public:
 
     // Serialised, in stored order but for limits and contentRect, which
     // wait at the end with the other members the walks seldom read.
-    C_String name;
-    std::uint32_t id = 0;
-    std::uint16_t type = WidgetTypes::Plain;
-    std::uint16_t part = WidgetParts::None;
+
+    C_String name; // lookup key, with id and type
+    std::uint32_t id = 0; // lookup key; the application uses 0
+    std::uint16_t type = WidgetTypes::Plain; // the kind: a WidgetTypes code
+    std::uint16_t part = WidgetParts::None; // the role in the parent: a WidgetParts code
+    // The placement in the parent's client area: corners and hotspot with their anchor codes (see
+    // C_Rect), resolved at layout.
     C_Rect rect;
-    C_Rect clientRect;
-    C_Color color1;
-    ColorSource source1 = 0;
-    C_Color childColor;
-    ColorSource childSource = 0;
-    C_String caption;
-    std::uint8_t flag1 = 0;
-    std::uint8_t visible = 0;
-    std::uint8_t flag2 = 0;
-    std::uint8_t selected = 0;
-    std::uint8_t movable = 0;
-    std::int32_t pageIndex = -1;
-    float minWidth = 0;
-    float minHeight = 0;
-    float opacity = 1.0f;
-    std::uint8_t resizable = 0;
-    std::uint8_t raiseOnClick = 0;
-    std::uint8_t focusable = 1;
+    C_Rect clientRect; // where the children go, resolved against rect
+    C_Color color1; // stored and copied, read by nobody
+    ColorSource source1 = 0; // stored and copied, read by nobody
+    C_Color childColor; // used by the children's ColorParent layers
+    ColorSource childSource = 0; // where childColor comes from
+    C_String caption; // shown by useCaption text layers
+    std::uint8_t flag1 = 0; // stored and copied, read by nobody
+    std::uint8_t visible = 0; // 1: laid out, painted and hit-tested
+    std::uint8_t flag2 = 0; // stored and copied, read by nobody
+    std::uint8_t selected = 0; // 1: the decals' selected layers are drawn
+    std::uint8_t movable = 0; // 1: its move zones move their target
+    std::int32_t pageIndex = -1; // -1: all children; else child 0 and child pageIndex + 1
+    float minWidth = 0; // smallest width a resize drag leaves
+    float minHeight = 0; // smallest height a resize drag leaves
+    float opacity = 1.0f; // multiplies the alpha of its layers
+    std::uint8_t resizable = 0; // 1: its resize zones resize their target
+    std::uint8_t raiseOnClick = 0; // 1: a press moves it on top of its siblings
+    std::uint8_t focusable = 1; // 1: a press makes it its parent's active child
+    // How the inactive look is decided: 0 inactive unless it is its parent's active child, 1
+    // inactive when its parent is.
     std::uint16_t activeMode = 0;
-    C_Collection* extraObjects = nullptr;
-    C_Collection* children = nullptr;
+    C_Collection* extraObjects = nullptr; // owned, with its entries; read by nobody
+    C_Collection* children = nullptr; // owned: the child widgets in drawing order
+    // Owned: the decal drawn for each visual state (WidgetStates), none for a state without one.
     C_Decal* decals[DecalSlotCount] = {};
 
     // Run-time, never stored. The fields that every walk of the tree reads
     // come first, next to each other, so that a walk touches few cache
     // lines of each widget; the render targets, which only the layout pass
     // fills, come after them.
-    C_Widget* parent = nullptr;
-    C_Collection* siblings = nullptr;
-    std::int32_t indexInParent = 0;
-    std::int32_t state = WidgetStates::Normal;
+
+    C_Widget* parent = nullptr; // set by LinkChildren; not owned
+    C_Collection* siblings = nullptr; // the collection that lists the widget
+    std::int32_t indexInParent = 0; // its index in siblings
+    std::int32_t state = WidgetStates::Normal; // the visual state: a WidgetStates code
     C_GraphicApi* api = nullptr; // owned
-    C_Widget* activeChild = nullptr;
-    std::uint8_t inactive = 0;
-    std::uint8_t opened = 0;
-    std::uint8_t drawnOver = 0;
-    std::int32_t underMouse = 0;
+    C_Widget* activeChild = nullptr; // the child last pressed or added
+    std::uint8_t inactive = 0; // 1: drawn inactive (the activity pass)
+    std::uint8_t opened = 0; // 1 from Activate to Deactivate
+    std::uint8_t drawnOver = 0; // painting's mark
+    std::int32_t underMouse = 0; // 1 after a hit test found the widget
     // The desktop link pass that last linked the widget: each pass has a
     // number of its own, so a widget met twice in one pass is told at once.
     std::uint64_t linkPass = 0;
-    C_Rect working;
+    C_Rect working; // the copy of rect that layout resolves
+    // The resolved rectangle: in the parent's client coordinates after layout, in window
+    // coordinates after painting and hit tests.
     C_Rect placed;
-    C_Rect reported;
-    C_Vector2D scroll;
+    C_Rect reported; // last rectangle given to the move hook
+    C_Vector2D scroll; // a content area's scroll of its children
     C_Collection* docked = nullptr; // owned table, entries not owned
-    RenderTarget clientTarget;
-    RenderTarget frameTarget;
+    RenderTarget clientTarget; // the area of the widget's own API
+    RenderTarget frameTarget; // the area of the resolved rectangle
 
     // Seldom read by the walks: serialised ones, then run-time ones.
+
     C_Rect limits; // default (-65535, -65535, 65535, 65535), anchors 0 and 0x11
-    C_Rect contentRect;
+    C_Rect contentRect; // a page's placement of the parent's child 0
     C_Object* attachment = nullptr; // cloned by CopyTo, released by nobody
-    std::int32_t command = TextCommands::None;
-    std::uint32_t extraValue = 0;
-    C_Rect restoreRect;
+    std::int32_t command = TextCommands::None; // a text area's pending TextCommands code
+    std::uint32_t extraValue = 0; // copied by CopyTo; 0 after Init
+    C_Rect restoreRect; // where a form returns when restored
 
 protected:
     // The widget payload after the class id (marker, decals, members,
     // extra objects, children), for the subclasses that append to it.
     // False when the marker is not 100 (nothing more was read).
     bool LoadWidgetPayload(C_Stream* stream);
+    // Writes what LoadWidgetPayload reads.
     void SaveWidgetPayload(C_Stream* stream);
 };
 

@@ -11,6 +11,8 @@
 class C_Desktop;
 class C_Widget;
 
+// The events that bubble from a widget to its parent's reaction and the application's hooks
+// (DesktopHooks has one per event).
 enum class WidgetEvent {
     Click,
     Release,
@@ -31,9 +33,10 @@ using WidgetEventRouter = void (*)(C_Desktop* desktop, WidgetEvent event, C_Widg
 // widget); the text box update needs it.
 using TextMeasureHook = void (*)(C_Desktop* desktop, C_Widget* textArea);
 
+// How widget behaviour reaches a desktop it was not given.
 struct DesktopLink {
-    WidgetEventRouter router = nullptr;
-    TextMeasureHook measureText = nullptr;
+    WidgetEventRouter router = nullptr; // runs raised events, or none
+    TextMeasureHook measureText = nullptr; // measures text areas, or none
 };
 
 // The link for events raised and text areas measured without a desktop:

@@ -12,8 +12,8 @@
 class C_Image;
 
 namespace ChannelIds {
-inline constexpr std::uint32_t Colour = 1;
-inline constexpr std::uint32_t Alpha = 2;
+inline constexpr std::uint32_t Colour = 1; // the colour image
+inline constexpr std::uint32_t Alpha = 2; // the 8-bit coverage (alpha) image
 } // namespace ChannelIds
 
 // The format of a channel's device copy: 32-bit colour for channel 1, 8-bit
@@ -25,6 +25,7 @@ std::uint64_t DeviceCopyBytes(std::uint32_t id, const C_Image& image);
 class C_Channel : public C_Object {
 public:
     C_Channel() = default;
+    // Files the image under the id (ChannelIds); external 1 leaves the image to its owner.
     C_Channel(C_Image* image, std::uint32_t id, std::uint8_t external)
         : image(image)
         , id(id)
@@ -48,8 +49,12 @@ public:
     // an external one is shared. The device copy is never copied.
     virtual void CopyTo(C_Channel* destination);
 
+    // The channel's image, owned unless external; none for an empty channel.
     C_Image* image = nullptr;
+    // A ChannelIds value.
     std::uint32_t id = 0;
+    // The image in the graphics API's own format (DeviceCopyFormat) that drawing reads; owned by
+    // that API, none until prepared.
     C_Image* deviceCopy = nullptr;
     std::uint8_t external = 0; // 1: the image belongs to somebody else
 };

@@ -20,7 +20,7 @@ using ReleaseHook = void (*)(C_Surface* surface, std::uint32_t selector);
 struct ResourceBinding {
     PrepareHook prepare = nullptr; // word 1: calls owner->PrepareResource
     void* spareHookA = nullptr; // words 2 and 3: copied, never called
-    void* spareHookB = nullptr;
+    void* spareHookB = nullptr; // word 3
     ReleaseHook release = nullptr; // word 4: calls owner->ReleaseResource
     void* empty[5] = {}; // words 5 to 9
     C_GraphicApi* owner = nullptr; // word 10

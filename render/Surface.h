@@ -70,7 +70,8 @@ public:
     // old channel is destroyed, with its image if it owned it). Id 1 sets
     // the surface size. Always true.
     bool SetChannelImage(C_Image* image, std::uint32_t id);
-    // The first channel with the id, in collection order, or none.
+    // The image (FindImage) or the channel (FindChannel) of the first
+    // channel with the id, in collection order, or none.
     C_Image* FindImage(std::uint32_t id) const;
     C_Channel* FindChannel(std::uint32_t id) const;
     // FindChannel of the colour (1) and the alpha (2) channel in one walk,
@@ -80,18 +81,20 @@ public:
     C_Collection* channels = nullptr; // C_Channel records, created on the first channel
     C_Color* colour = nullptr; // the colour key when drawn as a source
     std::uint32_t wordA = 0; // stored and restored, otherwise unused
-    std::uint32_t wordB = 0;
+    std::uint32_t wordB = 0; // stored and restored, otherwise unused
     std::int32_t width = 0; // size of the channel-1 image
-    std::int32_t height = 0;
-    PrepareHook prepareHook = nullptr;
-    void* spareHookA = nullptr;
-    void* spareHookB = nullptr;
-    ReleaseHook releaseHook = nullptr;
+    std::int32_t height = 0; // of the channel-1 image
+    PrepareHook prepareHook = nullptr; // installed by Bind; called by Prepare
+    void* spareHookA = nullptr; // copied by Bind and CopyTo, never called
+    void* spareHookB = nullptr; // copied by Bind and CopyTo, never called
+    ReleaseHook releaseHook = nullptr; // installed by Bind; drops the device copies
+    // When set, DrawImage hands the surface to it instead of the image blit.
     SurfaceDrawHandler drawHandler = nullptr;
-    void* spareA = nullptr;
-    void* spareB = nullptr;
+    void* spareA = nullptr; // read by nobody
+    void* spareB = nullptr; // read by nobody
+    // When set, FillRect and the text drawing's selection fill go to it.
     SurfaceFillHandler fillHandler = nullptr;
-    void* spareC = nullptr;
+    void* spareC = nullptr; // read by nobody
     C_GraphicApi* owner = nullptr; // the API of the binding
     std::uint8_t externalImages = 0; // copied into every channel filed afterwards
 

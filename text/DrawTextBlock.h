@@ -26,7 +26,8 @@ struct TextLayout;
 // buffer, no font type or no target, when the reference character has no
 // glyph or variants, or when no variant matches the type's style code and
 // tag; true otherwise, also when nothing is visible. No format stands for
-// the default one.
+// the default one. The position, blockAnchor, wrapX and wrapY are those of
+// C_GraphicApi::DrawTextBox; layoutOnly and the layout those of DrawTextEx.
 bool DrawTextBlock(const C_Rect& box, const C_String* text, C_Font* font, C_FontType* type,
                    C_TextFormat* format, C_Surface* target, const C_Color& colour,
                    const C_Vector2D& position, std::uint8_t blockAnchor, std::uint8_t wrapX,

@@ -77,15 +77,13 @@ sub declared_name {
     return '';
 }
 
-# A comment over a run of two to four declarations documents, with the
+# A comment over a run of declarations documents, with the
 # first, those right below it that it names ("Load reads ...; Save writes
-# both"): they form a group. A comment over a longer run heads a section of
-# the class: it stays out of the reference, and the declarations in the
-# section carry comments of their own.
+# both"): they form a group. A comment over a longer run that does not name
+# them all heads a section of the class: it stays out of the reference, and
+# the declarations in the section carry comments of their own.
 sub close_run {
-    if ($group >= 0 && $runDecls > 4) {
-        for (my $j = $group; $j < @lines && $lines[$j] =~ s{^(\s*)///}{$1//}; $j++) { }
-    } elsif ($group >= 0 && $runDecls > 1) {
+    if ($group >= 0 && $runDecls > 1) {
         my $comment = join(' ', @lines[$group .. $runStarts[0] - 1]);
         my $named = 1;
         while ($named < @runStarts) {
@@ -93,7 +91,9 @@ sub close_run {
             last if $name eq '' || $comment !~ m{\b\Q$name\E\b};
             $named++;
         }
-        if ($named > 1) {
+        if ($runDecls > 4 && $named < $runDecls) {
+            for (my $j = $group; $j < @lines && $lines[$j] =~ s{^(\s*)///}{$1//}; $j++) { }
+        } elsif ($named > 1) {
             $lines[$group] =~ s!^(\s*)!$1/**\@{*/ !;
             $lines[$runLasts[$named - 1]] =~ s!\n?$! /**\@}*/\n!;
         }
