@@ -63,7 +63,7 @@ public:
     std::uint8_t anchor = 0;
 };
 
-// Three floats, stored and copied; the framework computes nothing with them.
+// Three floats: a point or vector in space, stored and copied.
 class C_Vector3D : public C_Object {
 public:
     C_Vector3D() = default;
@@ -94,7 +94,7 @@ public:
     float z = 0;
 };
 
-// Four floats, stored and copied; the framework computes nothing with them.
+// Four floats, stored and copied.
 class C_Vector4D : public C_Object {
 public:
     C_Vector4D() = default;
@@ -189,7 +189,7 @@ public:
     std::int32_t height = 0;
 };
 
-// A complex number, stored and copied; the framework computes nothing with it.
+// A complex number, stored and copied.
 class C_Complex : public C_Object {
 public:
     C_Complex() = default;

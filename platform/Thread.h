@@ -44,7 +44,7 @@ public:
 
     // Written by the thread that runs the entry, read by any other.
     std::atomic<std::uint8_t> running = 0;
-    ThreadEntry entry = nullptr;
+    ThreadEntry entry = nullptr; // the function the thread runs
     std::int32_t reserved = 0; // kept, read by nobody
     std::int32_t parameter = 0; // handed to the entry
 };

@@ -105,7 +105,7 @@ public:
     virtual std::int32_t GetPixelFormat();
     // An ApiStates value.
     virtual std::int32_t GetState();
-    // Spare: does nothing, 0. So are Spare18 and Spare19.
+    // Spare: does nothing, 0.
     virtual std::int32_t Spare17();
     // Spare: does nothing, 0.
     virtual std::int32_t Spare18();
@@ -159,12 +159,12 @@ public:
     // a root.
     virtual bool DrawLine(const C_Vector2D& start, const C_Vector2D& end, const C_Color& colour,
                           float value, std::uint32_t word);
-    // The rectangle, resolved against the viewport, filled (filled 1) or outlined, blended with the
-    // opacity (0 to 1). `word` goes only to a surface's fill handler.
+    // The rectangle, resolved against the viewport, filled (filled not 0) or outlined, blended with
+    // the opacity (0 to 1). `word` goes only to a surface's fill handler.
     virtual bool FillRect(const C_Rect& rect, const C_Color& colour, std::uint8_t filled,
                           float opacity, std::uint32_t word);
-    // The circle (absolute centre), filled (filled 1) or outlined. `value` and `word` are only
-    // passed on to a root.
+    // The circle (absolute centre), filled (filled 1) or outlined (any other value). `value` and
+    // `word` are only passed on to a root.
     virtual bool DrawCircle(const C_Circle& circle, const C_Color& colour, std::uint8_t filled,
                             float value, std::uint32_t word);
     // A framed image: the source rectangle (none: the whole source) stretched or tiled
