@@ -5,13 +5,15 @@
 #  - The comment that opens a header documents the file, and the class or
 #    struct it names before its first colon ("C_Widget: the node ...")
 #    when the header declares one of that name.
-#  - A comment on lines of its own documents the declaration below it (or
-#    the few right below it); one with a blank line below heads a section
-#    and stays out of the reference.
+#  - A comment on lines of its own documents the declaration below it, and
+#    those right below that one which it names; one with a blank line below
+#    heads a section and stays out of the reference.
 #  - A comment after a declaration on its line (a member, an enumerator)
 #    documents that declaration.
 #  - //@{ and //@} mark a table of constants or fields named for what they
 #    are, which the comment above the table (or its scope) documents.
+#  - Defaulted and deleted constructors, destructors and assignments are
+#    left out of the reference.
 # Only perl-base is needed, which every Debian system has.
 use strict;
 use warnings;
