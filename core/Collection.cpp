@@ -284,3 +284,10 @@ void C_Collection::ReleaseTable()
     ReleaseMemory(capacity * SlotBytes);
     entries = nullptr;
 }
+
+void DestroyLoadedObject(C_Object* object)
+{
+    if (auto* collection = dynamic_cast<C_Collection*>(object))
+        collection->DestroyNested();
+    delete object;
+}

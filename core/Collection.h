@@ -121,3 +121,8 @@ public:
 private:
     C_Collection* const* list_;
 };
+
+// Deletes an object that a load made, and when it is a collection every
+// object it lists, those of nested collections included (DestroyNested):
+// the release of what LoadObjectFromFile or CreateObjectFromStream gave.
+void DestroyLoadedObject(C_Object* object);

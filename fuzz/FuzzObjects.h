@@ -24,12 +24,7 @@ inline void Require(bool holds)
 // leaving it empty: the library's own release of what a load made.
 inline void DestroyCollectionEntries(C_Collection& collection) { collection.DestroyNested(); }
 
-inline void DestroyLoaded(C_Object* object)
-{
-    if (auto* collection = dynamic_cast<C_Collection*>(object))
-        DestroyCollectionEntries(*collection);
-    delete object;
-}
+inline void DestroyLoaded(C_Object* object) { DestroyLoadedObject(object); }
 
 inline std::vector<std::uint8_t> SavedBytesOf(C_Object& object)
 {

@@ -7,22 +7,6 @@
 #include "core/Collection.h"
 #include "core/Stream.h"
 
-namespace {
-
-// Collections own only their tables; the harness owns every entry.
-void DestroyLoaded(C_Object* object)
-{
-    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
-        for (std::uint32_t i = 0; i < collection->count; ++i)
-            DestroyLoaded(collection->At(i));
-        collection->Free();
-        collection->Init();
-    }
-    delete object;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     C_Stream* stream = CreateMemoryReader(data, std::uint32_t(size));
@@ -34,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             object->Save(writer, 0);
             ReleaseStream(writer);
         }
-        DestroyLoaded(object);
+        DestroyLoadedObject(object);
     }
     ReleaseStream(stream);
     return 0;

@@ -167,18 +167,6 @@ bool ReadWhole(const std::string& path, std::string& text, std::string& problem)
     return !failed;
 }
 
-// Collections own only their tables; whoever loads one owns its entries.
-void DestroyLoaded(C_Object* object)
-{
-    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
-        for (std::uint32_t i = 0; i < collection->count; ++i)
-            DestroyLoaded(collection->At(i));
-        collection->Free();
-        collection->Init();
-    }
-    delete object;
-}
-
 // The object the bytes hold, as the framework loads a file.
 C_Object* LoadObject(const std::string& bytes, std::string& problem)
 {
@@ -202,7 +190,7 @@ C_Object* LoadObject(const std::string& bytes, std::string& problem)
         if (!tree.empty() && tree.back() == '\n')
             tree.pop_back();
         problem = "it does not load: " + tree.substr(tree.rfind('\n') + 1);
-        DestroyLoaded(object);
+        DestroyLoadedObject(object);
         return nullptr;
     }
     return object;
@@ -310,7 +298,7 @@ void GalleryPreview::Load()
     } else {
         problem_ = path_ + ": it holds an object of class id " +
             std::to_string(object->GetClassId()) + ", not a widget template or a decal";
-        DestroyLoaded(object);
+        DestroyLoadedObject(object);
         return;
     }
     model_ = std::move(model);

@@ -63,18 +63,6 @@ std::string LastLine(const std::string& text)
     return text.substr(start, end - start);
 }
 
-// Collections own only their tables; whoever loads one owns its entries.
-void DestroyLoaded(C_Object* object)
-{
-    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
-        for (std::uint32_t i = 0; i < collection->count; ++i)
-            DestroyLoaded(collection->At(i));
-        collection->Free();
-        collection->Init();
-    }
-    delete object;
-}
-
 // The framework's own reading of the same bytes: whether the object its id
 // makes loads (within the stream's budget, as a file load is judged), and
 // where the load stopped.
@@ -90,7 +78,7 @@ FrameworkLoad LoadAsTheFramework(const Bytes& bytes)
     FrameworkLoad load;
     load.loaded = object != nullptr && object->Load(reader, 0) && !LoadBudgetSpent(reader);
     load.position = reader->position;
-    DestroyLoaded(object);
+    DestroyLoadedObject(object);
     ReleaseStream(reader);
     return load;
 }

@@ -73,18 +73,6 @@ Bytes Packed(const std::string& text)
     return result.bytes;
 }
 
-// Collections own only their tables; whoever loads one owns its entries.
-void DestroyLoaded(C_Object* object)
-{
-    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
-        for (std::uint32_t i = 0; i < collection->count; ++i)
-            DestroyLoaded(collection->At(i));
-        collection->Free();
-        collection->Init();
-    }
-    delete object;
-}
-
 // A fixture whose saved form does not load back: packing it is refused.
 constexpr const char* NoRewrite = "(no file)";
 
@@ -101,7 +89,7 @@ Bytes LoadedAndSaved(const Bytes& bytes)
         ReleaseStream(writer);
     }
     ReleaseStream(reader);
-    DestroyLoaded(object);
+    DestroyLoadedObject(object);
     return saved;
 }
 

@@ -90,18 +90,6 @@ bool SameFloat(const Json& a, const Json& b)
     return x && y && std::bit_cast<std::uint32_t>(*x) == std::bit_cast<std::uint32_t>(*y);
 }
 
-// Collections own only their tables; whoever loads one owns its entries.
-void DestroyLoaded(C_Object* object)
-{
-    if (auto* collection = dynamic_cast<C_Collection*>(object)) {
-        for (std::uint32_t i = 0; i < collection->count; ++i)
-            DestroyLoaded(collection->At(i));
-        collection->Free();
-        collection->Init();
-    }
-    delete object;
-}
-
 std::vector<std::uint8_t> StreamBytes(const C_Stream* writer)
 {
     if (writer->data == nullptr)
@@ -127,7 +115,7 @@ bool LoadAndSave(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_
             ReleaseStream(writer);
         }
     }
-    DestroyLoaded(object);
+    DestroyLoadedObject(object);
     return savedWhole;
 }
 
