@@ -80,6 +80,24 @@ wait_for_window() {  # title
     return 1
 }
 
+# Presses Escape in $window and checks that the program of $program_pid
+# ends within ten seconds with the exit code CODE (LOG is its console).
+end_with_escape() {  # program name, code, log
+    xdotool key --window "$window" Escape
+    for _ in $(seq 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        fail "the $1 did not end after Escape"
+        return
+    fi
+    wait "$program_pid"
+    local code=$?
+    program_pid=
+    [ "$code" -eq "$2" ] || fail "exit code $code, expected $2: $(cat "$3")"
+}
+
 # A screenshot of the whole screen as raw RGB bytes in $work/shot.rgb.
 take_screenshot() {
     xwd -root -silent >"$work/shot.xwd" && convert "$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"

@@ -78,18 +78,6 @@ changed=${changed%% *}
     fail "typing changed only '$changed' pixels of the text box"
 [ -n "${VELMORA_E2E_TYPED_SHOT:-}" ] && convert "$work/shot.xwd" "$VELMORA_E2E_TYPED_SHOT"
 
-xdotool key --window "$window" Escape
-for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    fail "the gallery did not end after Escape"
-else
-    wait "$program_pid"
-    code=$?
-    program_pid=
-    [ "$code" -eq 0 ] || fail "exit code $code, expected 0: $(cat "$work/gallery.txt")"
-fi
+end_with_escape gallery 0 "$work/gallery.txt"
 
 finish "gallery end-to-end: all checks passed"

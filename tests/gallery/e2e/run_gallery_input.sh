@@ -110,18 +110,6 @@ changed=$(differing "$work/list-scrolled.png" "$work/list-expected.png")
 changed=$(differing "$work/list-unscrolled.png" "$work/list-expected.png")
 [ "${changed:-0}" -ge 100 ] 2>/dev/null || fail "two notches moved the list by only $changed pixels"
 
-xdotool key --window "$window" Escape
-for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    fail "the gallery did not end after Escape"
-else
-    wait "$program_pid"
-    code=$?
-    program_pid=
-    [ "$code" -eq 0 ] || fail "exit code $code, expected 0: $(cat "$work/gallery.txt")"
-fi
+end_with_escape gallery 0 "$work/gallery.txt"
 
 finish "gallery input end-to-end: all checks passed"

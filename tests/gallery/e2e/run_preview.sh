@@ -97,18 +97,6 @@ count=$(changed "$work/after.png" "$work/broken.png")
 count=$(changed "$work/status-before.png" "$work/status-broken.png")
 [ "${count:-0}" -ge 100 ] 2>/dev/null || fail "the status line changed by only '$count' pixels"
 
-xdotool key --window "$window" Escape
-for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    fail "the gallery did not end after Escape"
-else
-    wait "$program_pid"
-    code=$?
-    program_pid=
-    [ "$code" -eq 0 ] || fail "exit code $code, expected 0: $(cat "$work/preview.txt")"
-fi
+end_with_escape gallery 0 "$work/preview.txt"
 
 finish "preview end-to-end: all checks passed"
