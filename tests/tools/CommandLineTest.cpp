@@ -16,6 +16,7 @@
 #include "tools/common/CommandLine.h"
 #include "tools/common/InputScript.h"
 #include "png/PngFile.h"
+#include "support/ShellCommand.h"
 
 namespace {
 
@@ -27,37 +28,16 @@ const char* const Assets = VELMORA_ASSETS_PROGRAM;
 constexpr int BadArguments = 2; // capture, gallery and assets
 constexpr int InspectUsage = 1;
 
-struct ProgramRun {
-    int exit = -1;
-    std::string output; // standard output and error together
-};
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using ProgramRun = ShellRun;
 
 // Runs the program in the folder of the data files, as the README does.
 ProgramRun RunProgram(const char* program, const std::vector<std::string>& arguments)
 {
-    std::string command = "cd " + Quoted(VELMORA_DATA_DIR) + " && " + Quoted(program);
+    std::string command = "cd " + ShellQuoted(VELMORA_DATA_DIR) + " && " + ShellQuoted(program);
     for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
+        command += " " + ShellQuoted(argument);
     command += " 2>&1";
-    ProgramRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand(command);
 }
 
 std::string ProgramName(const char* program)

@@ -29,6 +29,7 @@
 #include "text/FontType.h"
 #include "text/Glyph.h"
 #include "tools/common/CommandLine.h"
+#include "support/ShellCommand.h"
 
 namespace {
 
@@ -38,36 +39,15 @@ const std::string Assets = VELMORA_ASSETS_PROGRAM;
 const std::string Regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string Bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-struct AssetsRun {
-    int exit = -1;
-    std::string output; // standard output and error together
-};
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using AssetsRun = ShellRun;
 
 AssetsRun RunAssets(const std::vector<std::string>& arguments)
 {
-    std::string command = Quoted(Assets);
+    std::string command = ShellQuoted(Assets);
     for (const std::string& argument : arguments)
-        command += " " + Quoted(argument);
+        command += " " + ShellQuoted(argument);
     command += " 2>&1";
-    AssetsRun run;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand(command);
 }
 
 class FontCommandTest : public ::testing::Test {

@@ -35,6 +35,7 @@
 #include "tools/inspect/ClassLayouts.h"
 #include "tools/inspect/Inspector.h"
 #include "tools/inspect/TreePrinter.h"
+#include "support/ShellCommand.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ std::vector<std::uint8_t> ReadFileBytes(const char* path)
     return bytes;
 }
 
-struct ProgramRun {
-    int exit = -1;
-    std::string output;
-};
+using ProgramRun = ShellRun;
 
 // Runs the inspector program itself, after `before` (shell commands, such
 // as a limit on its memory); its error stream is dropped, or kept after its
@@ -108,19 +106,9 @@ struct ProgramRun {
 ProgramRun RunInspector(const std::string& arguments, const std::string& before = "",
                         bool keepErrors = false)
 {
-    ProgramRun run;
     std::string command = before + std::string(VELMORA_INSPECT_PROGRAM) + " " + arguments +
         (keepErrors ? " 2>&1" : " 2>/dev/null");
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, read);
-    int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand(command);
 }
 
 // Bytes this process has taken in through read calls so far.

@@ -31,6 +31,7 @@
 #include "tools/inspect/JsonWriter.h"
 #include "tools/pack/PackPictures.h"
 #include "tools/pack/Packer.h"
+#include "support/ShellCommand.h"
 
 namespace {
 
@@ -93,26 +94,13 @@ Bytes LoadedAndSaved(const Bytes& bytes)
     return saved;
 }
 
-struct ProgramRun {
-    int exit = -1;
-    std::string output;
-};
+using ProgramRun = ShellRun;
 
 // Runs a program with its error stream after its output.
 ProgramRun RunProgram(const std::string& program, const std::string& arguments)
 {
-    ProgramRun run;
     const std::string command = program + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, read);
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand(command);
 }
 
 fs::path Scratch(const std::string& name)
