@@ -80,7 +80,7 @@ vectors=$(awk '/^flags/ {
                 return sprintf("%.3g", r)
             }
             /^    {/ { name = ""; kind = ""; aggregate = ""; time = ""; unit = ""; items = "";
-                     label = ""; family = ""; failed = "" }
+                     label = ""; family = ""; failed = ""; widgets = "" }
             /"run_name":/ { name = field($0); sub(/\/manual_time$/, "", name) }
             /"run_type":/ { kind = field($0) }
             /"aggregate_name":/ { aggregate = field($0) }
@@ -89,6 +89,7 @@ vectors=$(awk '/^flags/ {
             /"time_unit":/ { unit = field($0) }
             /"items_per_second":/ { items = field($0) }
             /"label":/ { label = field($0) }
+            /"widgets":/ { widgets = field($0) }
             /"error_occurred": true/ { failed = 1 }
             /^    }/ {
                 if (name == "") next
@@ -98,6 +99,7 @@ vectors=$(awk '/^flags/ {
                 if (aggregate == "median" || (kind == "iteration" && !(name in median))) {
                     median[name] = nanoseconds(time, unit); perSecond[name] = items
                     labels[name] = label
+                    if (widgets != "") perWidget[name] = widgets + 0
                 }
                 if (aggregate == "cv") spread[name] = time + 0
             }
@@ -126,6 +128,22 @@ vectors=$(awk '/^flags/ {
                         else
                             printf "%s | %s | not run | |\n", head, peer
                     }
+                }
+                # Cases that count widgets: the time per widget, against the
+                # smallest page of the same family, to show how it grows.
+                shownHead = 0
+                for (i = 1; i <= count; ++i) {
+                    n = names[i]
+                    if (!(n in perWidget) || perWidget[n] <= 0 || (n in skipped)) continue
+                    base = n; sub(/\/.*$/, "", base)
+                    each = median[n] / perWidget[n]
+                    if (!(base in smallest)) smallest[base] = each
+                    if (!shownHead) {
+                        printf "\n| Case | Widgets | Per widget | Against the smallest page |\n"
+                        printf "|---|---|---|---|\n"
+                        shownHead = 1
+                    }
+                    printf "| %s | %d | %s | %.2f |\n", n, perWidget[n], shown(each), each / smallest[base]
                 }
             }' "$report"
     done

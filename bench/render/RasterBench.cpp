@@ -1,10 +1,10 @@
 // Rasteriser speed against pixman doing the same work on the same sizes,
-// and the opaque fills against memset of the same bytes. Every fill case
-// fills a 400 x 300 rectangle inside an 800 x 600 frame of PixelFormat 24
-// (pixman: a8r8g8b8 / x8r8g8b8, the same memory layout), all drawing into
-// the very same buffers; the frame-sized fill covers the whole frame. A
-// case's label names its peers ("peers: ..."), which the results table
-// reads.
+// the opaque fills against memset of the same bytes and the half-opacity
+// fill against memcpy of them. Every fill case fills a 400 x 300 rectangle
+// inside an 800 x 600 frame of PixelFormat 24 (pixman: a8r8g8b8 /
+// x8r8g8b8, the same memory layout), all drawing into the very same
+// buffers; the frame-sized fill covers the whole frame. A case's label
+// names its peers ("peers: ..."), which the results table reads.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -174,7 +174,23 @@ void BM_FillOpaque_Pixman(benchmark::State& state)
 
 void BM_FillHalf(benchmark::State& state)
 {
-    RunFill(state, 0.5f, false, "peers: BM_FillHalf_Pixman");
+    RunFill(state, 0.5f, false, "peers: BM_FillHalf_Pixman BM_FillHalf_Memcpy");
+}
+
+// The memory traffic of a blend that reads and writes every pixel of the
+// box once: memcpy of the box's rows from a second frame of the same layout.
+void BM_FillHalf_Memcpy(benchmark::State& state)
+{
+    ResetFrame();
+    static std::vector<std::uint32_t> source(std::size_t(FrameWidth) * FrameHeight, 0x20202020u);
+    std::uint32_t* first = FramePixels().data() + BoxY * FrameWidth + BoxX;
+    const std::uint32_t* from = source.data() + BoxY * FrameWidth + BoxX;
+    for (auto _ : state) {
+        for (int row = 0; row < BoxHeight; ++row)
+            std::memcpy(first + row * FrameWidth, from + row * FrameWidth, BoxWidth * 4);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, std::int64_t(BoxWidth) * BoxHeight);
 }
 
 // A solid source of alpha 0.5 OVER an x8r8g8b8 frame: the same per-pixel
@@ -260,6 +276,7 @@ BENCHMARK(BM_FillOpaqueFrame);
 BENCHMARK(BM_FillOpaqueFrame_Memset);
 BENCHMARK(BM_FillHalf);
 BENCHMARK(BM_FillHalf_Pixman);
+BENCHMARK(BM_FillHalf_Memcpy);
 BENCHMARK(BM_FillHalfCoverage);
 BENCHMARK(BM_FillHalfCoverage_Pixman);
 BENCHMARK(BM_FilledCircle);
