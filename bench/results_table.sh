@@ -80,11 +80,12 @@ vectors=$(awk '/^flags/ {
                 return sprintf("%.3g", r)
             }
             /^    {/ { name = ""; kind = ""; aggregate = ""; time = ""; unit = ""; items = "";
-                     label = ""; family = ""; failed = ""; widgets = "" }
+                     label = ""; family = ""; instance = ""; failed = ""; widgets = "" }
             /"run_name":/ { name = field($0); sub(/\/manual_time$/, "", name) }
             /"run_type":/ { kind = field($0) }
             /"aggregate_name":/ { aggregate = field($0) }
             /"family_index":/ { family = field($0) }
+            /"per_family_instance_index":/ { instance = field($0) }
             /"real_time":/ { time = field($0) }
             /"time_unit":/ { unit = field($0) }
             /"items_per_second":/ { items = field($0) }
@@ -93,7 +94,7 @@ vectors=$(awk '/^flags/ {
             /"error_occurred": true/ { failed = 1 }
             /^    }/ {
                 if (name == "") next
-                if (!(name in order)) { order[name] = family + 0; names[++count] = name }
+                if (!(name in order)) { order[name] = (family + 0) * 100000 + instance; names[++count] = name }
                 if (failed) { skipped[name] = 1; next }
                 # Without repetitions the single run stands for the median.
                 if (aggregate == "median" || (kind == "iteration" && !(name in median))) {
@@ -104,7 +105,7 @@ vectors=$(awk '/^flags/ {
                 if (aggregate == "cv") spread[name] = time + 0
             }
             END {
-                # Declaration order: by family, then by first appearance.
+                # Declaration order: by family, then by argument.
                 for (i = 1; i <= count; ++i)
                     for (j = i + 1; j <= count; ++j)
                         if (order[names[j]] < order[names[i]]) {
@@ -131,13 +132,20 @@ vectors=$(awk '/^flags/ {
                 }
                 # Cases that count widgets: the time per widget, against the
                 # smallest page of the same family, to show how it grows.
+                for (i = 1; i <= count; ++i) {
+                    n = names[i]
+                    if (!(n in perWidget) || perWidget[n] <= 0 || (n in skipped)) continue
+                    base = n; sub(/\/.*$/, "", base)
+                    if (!(base in fewest) || perWidget[n] < fewest[base]) {
+                        fewest[base] = perWidget[n]; smallest[base] = median[n] / perWidget[n]
+                    }
+                }
                 shownHead = 0
                 for (i = 1; i <= count; ++i) {
                     n = names[i]
                     if (!(n in perWidget) || perWidget[n] <= 0 || (n in skipped)) continue
                     base = n; sub(/\/.*$/, "", base)
                     each = median[n] / perWidget[n]
-                    if (!(base in smallest)) smallest[base] = each
                     if (!shownHead) {
                         printf "\n| Case | Widgets | Per widget | Against the smallest page |\n"
                         printf "|---|---|---|---|\n"
