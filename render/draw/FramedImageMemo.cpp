@@ -100,14 +100,14 @@ bool FramedImageMemo::ContextNumber(const DrawKey& context, std::uint32_t& numbe
         if (contexts_ == nullptr)
             return false;
     }
-    for (int k = 0; k < contextCount_; ++k) {
-        const int i = (lastContext_ + k) % contextCount_;
+    // From the one found last, round the ring: a frame's calls come in
+    // runs of the same source.
+    for (int k = 0, i = lastContext_; k < contextCount_; ++k, i = i + 1 < contextCount_ ? i + 1 : 0)
         if (context.Matches(contexts_[i].words, contexts_[i].size)) {
             lastContext_ = i;
             number = contexts_[i].number;
             return true;
         }
-    }
     // A new context takes a number never given before, so calls kept under
     // a context that was replaced match nothing.
     if (nextNumber_ == None) {

@@ -355,6 +355,18 @@ TEST(DrawKey, FloatsByTheirBits)
     EXPECT_EQ(a.Hash(), b.Hash());
 }
 
+// A fresh record's four colours are the ones the key leaves out: its key
+// is the fields alone and one word saying that all four were left out.
+TEST(DrawKey, AFreshRecordsColoursTakeNoWords)
+{
+    const DrawParams fresh;
+    DrawKey key;
+    key.Put(&fresh);
+    constexpr int FieldWords = 18; // presence, then the record's fields up to reservedC
+    ASSERT_EQ(key.Size(), FieldWords + 2);
+    EXPECT_EQ(key.Words()[FieldWords], 0xFu);
+}
+
 // Records and rectangles that differ in any field give different keys,
 // also where a fresh record's colours and an all-zero hotspot take no
 // words of their own; the same inputs give the same key.
