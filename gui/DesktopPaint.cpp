@@ -39,6 +39,10 @@ const C_Collection* DrawnLayers(const C_Widget& widget)
     return widget.selected != 0 ? decal->selectedLayers : decal->layers;
 }
 
+// The bytes at the start of a widget that painting reads first.
+constexpr std::size_t WidgetHeadBytes = 448;
+static_assert(WidgetHeadBytes <= sizeof(C_Widget));
+
 void PrefetchBytes(const void* start, std::size_t bytes)
 {
     const char* at = static_cast<const char*>(start);
@@ -48,7 +52,8 @@ void PrefetchBytes(const void* start, std::size_t bytes)
 
 // The widgets, decals, layer lists and layers of a page lie all over the
 // heap, each reached through the one before. While a widget paints, the
-// siblings after it are fetched a step each: the widget four ahead, the
+// siblings after it are fetched a step each: the widget four ahead (the
+// walk itself fetches the whole of the next one), the
 // decal and API of the one three ahead (its widget came in a widget ago),
 // the layer list two ahead, its table one ahead, so that each step reads
 // only what an earlier one brought in. Hints only: nothing changes, and a
@@ -59,8 +64,11 @@ void PrefetchLaterSiblings(const C_Widget& widget)
     if (siblings == nullptr || widget.indexInParent < 0)
         return;
     const auto index = std::uint32_t(widget.indexInParent);
+    // Of the widget only its first lines, which hold its class and the
+    // fields the next steps read (visibility, selection, decals, state and
+    // API); the entry may be of another class, so no field is named.
     if (const C_Object* fourth = siblings->At(index + 4))
-        PrefetchBytes(fourth, sizeof(C_Widget));
+        PrefetchBytes(fourth, WidgetHeadBytes);
     if (const C_Widget* third = AsWidget(siblings->At(index + 3))) {
         if (const C_Decal* decal = ChooseDecal(*third))
             PrefetchBytes(decal, sizeof(C_Decal));
