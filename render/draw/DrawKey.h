@@ -117,13 +117,26 @@ public:
         Put(static_cast<const void*>(image));
         if (image == nullptr)
             return;
-        Put(static_cast<const void*>(image->pixels));
-        Put(std::uint32_t(image->width));
-        Put(std::uint32_t(image->height));
-        Put(image->bitsPerPixel | std::uint32_t(image->bottomUp) << 16);
-        Put(std::uint32_t(image->pitch));
-        Put(std::uint32_t(image->format));
-        Put(image->pixelBytes);
+        std::uint32_t fields[ImageFieldWords];
+        ImageFields(*image, fields);
+        for (std::uint32_t word : fields)
+            Put(word);
+    }
+
+    // The words an image's fields take after its address.
+    static constexpr int ImageFieldWords = 8;
+    [[gnu::always_inline]] static void ImageFields(const C_Image& image,
+                                                   std::uint32_t (&words)[ImageFieldWords])
+    {
+        const auto pixels = std::uint64_t(reinterpret_cast<std::uintptr_t>(image.pixels));
+        words[0] = std::uint32_t(pixels);
+        words[1] = std::uint32_t(pixels >> 32);
+        words[2] = std::uint32_t(image.width);
+        words[3] = std::uint32_t(image.height);
+        words[4] = image.bitsPerPixel | std::uint32_t(image.bottomUp) << 16;
+        words[5] = std::uint32_t(image.pitch);
+        words[6] = std::uint32_t(image.format);
+        words[7] = image.pixelBytes;
     }
 
     // The bits of a colour's four channels.

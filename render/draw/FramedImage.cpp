@@ -283,10 +283,17 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
     std::uint32_t number = 0;
     // While a recording is in progress (a framed image drawn from inside
     // another's drawing) this one's draws belong to it.
-    if (!UseFramedImageMemo || ActiveDrawRecorder != nullptr ||
-        !BuildFramedImageKeys(context, call, source, target, sourceRect, viewport, clip, position,
-                              value, params, destRect, targetColour, targetAlpha) ||
-        !memo.ContextNumber(context, number))
+    if (!UseFramedImageMemo || ActiveDrawRecorder != nullptr)
+        return DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position, value,
+                                     params, destRect);
+    // Mostly the source and target are as they were: the context is then
+    // known without its key.
+    if (memo.KnownContext(source, target, number, targetColour, targetAlpha))
+        BuildFramedImageCallKey(call, sourceRect, viewport, clip, position, value, params,
+                                destRect);
+    else if (!BuildFramedImageKeys(context, call, source, target, sourceRect, viewport, clip,
+                                   position, value, params, destRect, targetColour, targetAlpha) ||
+             !memo.ContextNumber(context, source, target, number))
         return DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position, value,
                                      params, destRect);
     call.SetWord(0, number);
