@@ -54,6 +54,16 @@ void CloneLayerList(C_Collection* source, C_Collection*& destination)
     destination = copy;
 }
 
+// The index of the layer after `index`, the count when there is none. The
+// count and the table are read afresh, as a drawn layer may change the
+// list; the entry right after is taken at once, as in nearly every list,
+// and only a gap is passed to the collection's skip over empty slots.
+std::uint32_t NextLayerIndex(const C_Collection& list, std::uint32_t index)
+{
+    const std::uint32_t after = index + 1;
+    return list.At(after) != nullptr ? after : list.NextPresent(after);
+}
+
 } // namespace
 
 C_Decal::~C_Decal() { Free(); }
@@ -120,13 +130,12 @@ void C_Decal::Draw(const GuiDrawContext& context, C_GraphicApi* api, const C_Rec
     if (list == nullptr)
         return;
     const DecalFrame frame = ComputeDecalFrame(widgetRect, margins);
-    for (std::uint32_t i : PresentEntries(list)) {
+    for (std::uint32_t i = list->NextPresent(0); i < list->count; i = NextLayerIndex(*list, i)) {
         // The next layer's fields are fetched while this one draws: the
         // layers of a tree's decals lie all over the heap.
-        if (i + 1 < list->count)
-            if (const C_Object* next = list->At(i + 1))
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64 * line);
+        if (const C_Object* next = list->At(i + 1))
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64 * line);
         DrawLayer(context, api, list->At(i), frame, widget);
     }
 }

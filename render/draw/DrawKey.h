@@ -50,7 +50,7 @@ public:
     }
     // Each optional input is a presence word, then its fields. A rectangle's
     // word also tells a hotspot of all-zero bits, which then takes no words.
-    void Put(const C_Rect* rect)
+    [[gnu::always_inline]] void Put(const C_Rect* rect)
     {
         if (rect == nullptr) {
             Put(std::uint32_t(0));
@@ -74,7 +74,7 @@ public:
         if (colour != nullptr)
             Put(*colour);
     }
-    void Put(const DrawParams* params)
+    [[gnu::always_inline]] void Put(const DrawParams* params)
     {
         Put(std::uint32_t(params != nullptr));
         if (params == nullptr)
@@ -94,45 +94,70 @@ public:
         Put(p.reservedC);
         // The four colours take their words only where they differ from a
         // fresh record's, which most draws keep; a word tells which do.
-        static const DrawParams Fresh;
-        const C_Color* colours[4] = {&p.keyColour, &p.tintColour, &p.brightness, &p.contrast};
-        const C_Color* fresh[4] = {&Fresh.keyColour, &Fresh.tintColour, &Fresh.brightness,
-                                   &Fresh.contrast};
-        std::uint32_t kept = 0;
-        for (int i = 0; i < 4; ++i)
-            if (SameBits(*colours[i], *fresh[i]))
-                kept |= 1u << i;
+        const std::uint32_t kept = std::uint32_t(SameBits(p.keyColour, FreshKeyColour)) |
+            std::uint32_t(SameBits(p.tintColour, FreshTintColour)) << 1 |
+            std::uint32_t(SameBits(p.brightness, FreshZeroColour)) << 2 |
+            std::uint32_t(SameBits(p.contrast, FreshZeroColour)) << 3;
         Put(kept);
-        for (int i = 0; i < 4; ++i)
-            if ((kept & 1u << i) == 0)
-                Put(*colours[i]);
+        if ((kept & 1u) == 0)
+            Put(p.keyColour);
+        if ((kept & 2u) == 0)
+            Put(p.tintColour);
+        if ((kept & 4u) == 0)
+            Put(p.brightness);
+        if ((kept & 8u) == 0)
+            Put(p.contrast);
         Put(std::uint32_t(p.keyEnabled) | std::uint32_t(p.tintEnabled) << 8 |
             std::uint32_t(p.brightnessEnabled) << 16 | std::uint32_t(p.contrastEnabled) << 24);
     }
     // The image's address and every field the drawing reads of it: its
     // buffer, size, depth, row pitch and order, and format.
-    void Put(const C_Image* image)
+    [[gnu::always_inline]] void Put(const C_Image* image)
     {
         Put(static_cast<const void*>(image));
         if (image == nullptr)
             return;
-        Put(static_cast<const void*>(image->pixels));
-        Put(std::uint32_t(image->width));
-        Put(std::uint32_t(image->height));
-        Put(image->bitsPerPixel | std::uint32_t(image->bottomUp) << 16);
-        Put(std::uint32_t(image->pitch));
-        Put(std::uint32_t(image->format));
-        Put(image->pixelBytes);
+        std::uint32_t fields[ImageFieldWords];
+        ImageFields(*image, fields);
+        for (std::uint32_t word : fields)
+            Put(word);
     }
 
-    static bool SameBits(const C_Color& a, const C_Color& b)
+    // The words an image's fields take after its address.
+    static constexpr int ImageFieldWords = 8;
+    [[gnu::always_inline]] static void ImageFields(const C_Image& image,
+                                                   std::uint32_t (&words)[ImageFieldWords])
     {
-        return std::bit_cast<std::uint32_t>(a.red) == std::bit_cast<std::uint32_t>(b.red) &&
-            std::bit_cast<std::uint32_t>(a.green) == std::bit_cast<std::uint32_t>(b.green) &&
-            std::bit_cast<std::uint32_t>(a.blue) == std::bit_cast<std::uint32_t>(b.blue) &&
-            std::bit_cast<std::uint32_t>(a.alpha) == std::bit_cast<std::uint32_t>(b.alpha);
+        const auto pixels = std::uint64_t(reinterpret_cast<std::uintptr_t>(image.pixels));
+        words[0] = std::uint32_t(pixels);
+        words[1] = std::uint32_t(pixels >> 32);
+        words[2] = std::uint32_t(image.width);
+        words[3] = std::uint32_t(image.height);
+        words[4] = image.bitsPerPixel | std::uint32_t(image.bottomUp) << 16;
+        words[5] = std::uint32_t(image.pitch);
+        words[6] = std::uint32_t(image.format);
+        words[7] = image.pixelBytes;
     }
 
+    // The bits of a colour's four channels.
+    struct ColourBits {
+        std::uint32_t red, green, blue, alpha;
+    };
+    // A fresh record's key, tint, brightness and contrast colours
+    // (DrawParams' initialisers; a test holds the two together).
+    static constexpr ColourBits FreshKeyColour{0x3F800000u, 0, 0x3F800000u, 0x3F800000u};
+    static constexpr ColourBits FreshTintColour{0x3F800000u, 0x3F800000u, 0x3F800000u,
+                                                0x3F800000u};
+    static constexpr ColourBits FreshZeroColour{0, 0, 0, 0};
+
+    static bool SameBits(const C_Color& a, const ColourBits& b)
+    {
+        // Bitwise, not short-circuit: four compares and no branches.
+        return ((std::bit_cast<std::uint32_t>(a.red) ^ b.red) |
+                (std::bit_cast<std::uint32_t>(a.green) ^ b.green) |
+                (std::bit_cast<std::uint32_t>(a.blue) ^ b.blue) |
+                (std::bit_cast<std::uint32_t>(a.alpha) ^ b.alpha)) == 0;
+    }
     // Replaces a word already put.
     void SetWord(int index, std::uint32_t word) { words_[index] = word; }
 

@@ -274,17 +274,26 @@ bool DrawFramedImage(C_Surface* source, C_Surface* target, const C_Rect* sourceR
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      float value, const DrawParams* params, const C_Rect* destRect)
 {
-    // While a recording is in progress (a framed image drawn from inside
-    // another's drawing) this one's draws belong to it.
-    static thread_local DrawKey context, call;
+    // The keys live on the stack: their words are written before they are
+    // read, and a thread-local would cost its initialisation check per call.
+    DrawKey context, call;
     C_Image* targetColour = nullptr;
     C_Image* targetAlpha = nullptr;
     FramedImageMemo& memo = ThreadFramedImageMemo();
     std::uint32_t number = 0;
-    if (!UseFramedImageMemo || ActiveDrawRecorder != nullptr ||
-        !BuildFramedImageKeys(context, call, source, target, sourceRect, viewport, clip, position,
-                              value, params, destRect, targetColour, targetAlpha) ||
-        !memo.ContextNumber(context, number))
+    // While a recording is in progress (a framed image drawn from inside
+    // another's drawing) this one's draws belong to it.
+    if (!UseFramedImageMemo || ActiveDrawRecorder != nullptr)
+        return DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position, value,
+                                     params, destRect);
+    // Mostly the source and target are as they were: the context is then
+    // known without its key.
+    if (memo.KnownContext(source, target, number, targetColour, targetAlpha))
+        BuildFramedImageCallKey(call, sourceRect, viewport, clip, position, value, params,
+                                destRect);
+    else if (!BuildFramedImageKeys(context, call, source, target, sourceRect, viewport, clip,
+                                   position, value, params, destRect, targetColour, targetAlpha) ||
+             !memo.ContextNumber(context, source, target, number))
         return DrawFramedImageAfresh(source, target, sourceRect, viewport, clip, position, value,
                                      params, destRect);
     call.SetWord(0, number);

@@ -93,21 +93,43 @@ void FramedImageMemo::Follow(std::uint32_t offset)
             __builtin_prefetch(buffer_.get() + next + line);
 }
 
-bool FramedImageMemo::ContextNumber(const DrawKey& context, std::uint32_t& number)
+bool FramedImageMemo::KnownContext(const C_Surface* source, const C_Surface* target,
+                                   std::uint32_t& number, C_Image*& targetColour,
+                                   C_Image*& targetAlpha)
 {
-    if (contexts_ == nullptr) {
-        contexts_.reset(new (std::nothrow) Context[MaxContexts]);
-        if (contexts_ == nullptr)
-            return false;
-    }
-    for (int k = 0; k < contextCount_; ++k) {
-        const int i = (lastContext_ + k) % contextCount_;
-        if (context.Matches(contexts_[i].words, contexts_[i].size)) {
+    for (int k = 0, i = lastContext_; k < contextCount_; ++k, i = i + 1 < contextCount_ ? i + 1 : 0)
+        if (pairs_[i].source == source && pairs_[i].target == target) {
+            if (!readings_[i].Unchanged(source, target, targetColour, targetAlpha))
+                return false;
             lastContext_ = i;
             number = contexts_[i].number;
             return true;
         }
+    return false;
+}
+
+bool FramedImageMemo::ContextNumber(const DrawKey& context, const C_Surface* source,
+                                    const C_Surface* target, std::uint32_t& number)
+{
+    if (contexts_ == nullptr || readings_ == nullptr || pairs_ == nullptr) {
+        contexts_.reset(new (std::nothrow) Context[MaxContexts]);
+        readings_.reset(new (std::nothrow) ContextReading[MaxContexts]);
+        pairs_.reset(new (std::nothrow) SurfacePair[MaxContexts]);
+        if (contexts_ == nullptr || readings_ == nullptr || pairs_ == nullptr) {
+            contexts_.reset();
+            contextCount_ = 0;
+            return false;
+        }
     }
+    // From the one found last, round the ring: a frame's calls come in
+    // runs of the same source.
+    for (int k = 0, i = lastContext_; k < contextCount_; ++k, i = i + 1 < contextCount_ ? i + 1 : 0)
+        if (context.Matches(contexts_[i].words, contexts_[i].size)) {
+            lastContext_ = i;
+            number = contexts_[i].number;
+            KeepReading(i, source, target);
+            return true;
+        }
     // A new context takes a number never given before, so calls kept under
     // a context that was replaced match nothing.
     if (nextNumber_ == None) {
@@ -126,9 +148,21 @@ bool FramedImageMemo::ContextNumber(const DrawKey& context, std::uint32_t& numbe
     std::memcpy(fresh.words, context.Words(), std::size_t(context.Size()) * sizeof(std::uint32_t));
     fresh.size = context.Size();
     fresh.number = nextNumber_++;
+    KeepReading(slot, source, target);
     lastContext_ = slot;
     number = fresh.number;
     return true;
+}
+
+void FramedImageMemo::KeepReading(int slot, const C_Surface* source, const C_Surface* target)
+{
+    // One reading a pair: an older context of the same surfaces (kept
+    // before something of theirs changed) is found by its key alone.
+    for (int i = 0; i < contextCount_; ++i)
+        if (i != slot && pairs_[i].source == source && pairs_[i].target == target)
+            pairs_[i] = SurfacePair();
+    pairs_[slot] = SurfacePair{source, target};
+    readings_[slot].Read(source, target);
 }
 
 const FramedImageMemo::Entry* FramedImageMemo::Find(const DrawKey& key)
@@ -232,6 +266,21 @@ FramedImageMemo& ThreadFramedImageMemo()
     return memo;
 }
 
+void BuildFramedImageCallKey(DrawKey& call, const C_Rect* sourceRect, const C_Rect* viewport,
+                             const C_Rect* clip, const C_Vector2D& position, float value,
+                             const DrawParams* params, const C_Rect* destRect)
+{
+    call.Clear();
+    call.Put(std::uint32_t(0)); // the context's number, set by the caller
+    call.Put(sourceRect);
+    call.Put(viewport);
+    call.Put(clip);
+    call.Put(destRect);
+    call.Put(position);
+    call.Put(value);
+    call.Put(params);
+}
+
 bool BuildFramedImageKeys(DrawKey& context, DrawKey& call, C_Surface* source, C_Surface* target,
                           const C_Rect* sourceRect, const C_Rect* viewport, const C_Rect* clip,
                           const C_Vector2D& position, float value, const DrawParams* params,
@@ -255,16 +304,8 @@ bool BuildFramedImageKeys(DrawKey& context, DrawKey& call, C_Surface* source, C_
     PutChannel(context, alpha, false);
     targetColour = colour != nullptr ? colour->image : nullptr;
     targetAlpha = alpha != nullptr ? alpha->image : nullptr;
-    context.Put(std::uint32_t(UseWideRoutines) | std::uint32_t(UseAvx2Routines) << 1 |
-                std::uint32_t(UseAvx512Routines) << 2);
+    context.Put(RoutineSwitchWord());
 
-    call.Put(std::uint32_t(0)); // the context's number, set by the caller
-    call.Put(sourceRect);
-    call.Put(viewport);
-    call.Put(clip);
-    call.Put(destRect);
-    call.Put(position);
-    call.Put(value);
-    call.Put(params);
+    BuildFramedImageCallKey(call, sourceRect, viewport, clip, position, value, params, destRect);
     return true;
 }

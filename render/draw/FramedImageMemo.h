@@ -10,7 +10,9 @@
 // images, the source's key colour, the wide-routine switches (together
 // the context, numbered as it is first seen), and the call's rectangles,
 // position, value and record, all by value. A source with a draw handler
-// is never kept.
+// is never kept. A context is found again without its key being built
+// while the objects its key was read from all hold what they held
+// (ContextReading); any difference builds the key.
 //
 // Kept calls are laid out one after another in one buffer, in the order
 // they were first drawn, and each remembers the call that followed it: a
@@ -27,6 +29,7 @@
 
 #include "render/draw/DrawCall.h"
 #include "render/draw/DrawKey.h"
+#include "render/draw/FramedImageContext.h"
 
 class C_Rect;
 class C_Surface;
@@ -64,7 +67,17 @@ public:
     // The number of the context in the key (the source, the target and
     // what the drawing reads of them), the same for the same context while
     // it is remembered; false when no memory for the contexts can be had.
-    bool ContextNumber(const DrawKey& context, std::uint32_t& number);
+    // What the key was read from is kept with it (ContextReading).
+    bool ContextNumber(const DrawKey& context, const C_Surface* source, const C_Surface* target,
+                       std::uint32_t& number);
+    // The number of the context of a draw from `source` onto `target`
+    // without building its key: true when a kept context of the two was
+    // read from objects that all still hold what they held then, so that
+    // the key built now would be that context's. Hands back the target's
+    // colour and alpha images then. False otherwise; the caller then builds
+    // the key and asks ContextNumber.
+    bool KnownContext(const C_Surface* source, const C_Surface* target, std::uint32_t& number,
+                      C_Image*& targetColour, C_Image*& targetAlpha);
     // The kept call with this key; none when there is none. Tries the call
     // that followed the last one first.
     const Entry* Find(const DrawKey& key);
@@ -82,6 +95,7 @@ private:
     const Entry* At(std::uint32_t offset) const;
     void Follow(std::uint32_t offset);
     int ShareState(const RecordedState& state);
+    void KeepReading(int slot, const C_Surface* source, const C_Surface* target);
 
     std::unique_ptr<std::byte[]> buffer_;
     std::size_t used_ = 0;
@@ -96,6 +110,15 @@ private:
         std::uint32_t number = 0;
     };
     std::unique_ptr<Context[]> contexts_;
+    // Beside each context what its key was read from, and the two surfaces
+    // alone in a table of their own: the search for a source and a target
+    // reads these few lines only.
+    std::unique_ptr<ContextReading[]> readings_;
+    struct SurfacePair {
+        const C_Surface* source = nullptr;
+        const C_Surface* target = nullptr;
+    };
+    std::unique_ptr<SurfacePair[]> pairs_;
     int contextCount_ = 0;
     int lastContext_ = 0;
     int nextContext_ = 0; // the one replaced next once all are in use
@@ -109,6 +132,12 @@ FramedImageMemo& ThreadFramedImageMemo();
 // inputs into `call`; false when the call may not be kept (no source or
 // target, or a draw handler). Also hands back the target's
 // colour and alpha images, which a replay draws onto.
+// The call's own inputs into `call`, after a first word for the context's
+// number, which the caller sets.
+void BuildFramedImageCallKey(DrawKey& call, const C_Rect* sourceRect, const C_Rect* viewport,
+                             const C_Rect* clip, const C_Vector2D& position, float value,
+                             const DrawParams* params, const C_Rect* destRect);
+
 bool BuildFramedImageKeys(DrawKey& context, DrawKey& call, C_Surface* source, C_Surface* target,
                           const C_Rect* sourceRect, const C_Rect* viewport, const C_Rect* clip,
                           const C_Vector2D& position, float value, const DrawParams* params,

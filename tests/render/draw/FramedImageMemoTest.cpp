@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/ErrorState.h"
+#include "core/Collection.h"
 #include "core/Rect.h"
+#include "render/Channel.h"
 #include "render/draw/DrawKey.h"
 #include "render/draw/DrawTestSupport.h"
 #include "render/draw/FramedImage.h"
@@ -275,6 +277,93 @@ TEST_F(MemoTest, ChangedInputsAreDrawnAfresh)
     }
 }
 
+// A draw handler that draws nothing and counts its calls.
+int HandlerCalls = 0;
+bool CountingHandler(C_Surface*, const C_Rect*, const C_Rect*, const C_Rect*, const C_Vector2D&,
+                     float, DrawParams*)
+{
+    ++HandlerCalls;
+    return true;
+}
+
+// A kept context is found again without its key while its surfaces, their
+// channel lists and every channel and image it was read from are as they
+// were; each change below of what the key is built from, also one made in
+// place in an object the surfaces still hold, is drawn afresh.
+TEST_F(MemoTest, ChangedChannelsAreDrawnAfresh)
+{
+    // `entries`: the memo's entries after the changed call: 2 when it was
+    // drawn afresh and kept, 1 when its key is the kept one after all (an
+    // empty slot changes no channel found) or it cannot be kept.
+    struct ChannelChange {
+        const char* name;
+        int entries;
+        std::function<void(TestSource&)> prepare;
+        std::function<void(TestSource&, TestTarget&)> apply;
+    };
+    const auto none = [](TestSource&) {};
+    const ChannelChange changes[] = {
+        {"colour channel renumbered", 2, none,
+         [](TestSource& s, TestTarget&) { s.surface.FindChannel(ChannelIds::Colour)->id = 7; }},
+        {"alpha channel put first", 2, none,
+         [](TestSource& s, TestTarget&) {
+             C_Image* image = NewImage(12, 10, PixelFormats::Grey8);
+             for (int y = 0; y < 10; ++y)
+                 for (int x = 0; x < 12; ++x)
+                     SetPixel(*image, x, y, 255);
+             s.surface.channels->Insert(0, new C_Channel(image, ChannelIds::Alpha, 0));
+         }},
+        {"empty slot put first", 1, none,
+         [](TestSource& s, TestTarget&) { s.surface.channels->Insert(0, nullptr); }},
+        {"alpha device copy dropped", 2, none,
+         [](TestSource& s, TestTarget&) {
+             s.surface.FindChannel(ChannelIds::Alpha)->deviceCopy = nullptr;
+             delete s.alpha;
+             s.alpha = nullptr;
+         }},
+        {"key colour changed in place", 2,
+         [](TestSource& s) { s.surface.colour = new C_Color(0.0f, 0.0f, 0.0f, 1.0f); },
+         [](TestSource& s, TestTarget&) { s.surface.colour->green = 1.0f; }},
+        {"key colour dropped", 2,
+         [](TestSource& s) { s.surface.colour = new C_Color(0.0f, 0.0f, 0.0f, 1.0f); },
+         [](TestSource& s, TestTarget&) {
+             delete s.surface.colour;
+             s.surface.colour = nullptr;
+         }},
+        {"target gains coverage", 2, none,
+         [](TestSource&, TestTarget& t) {
+             t.surface->SetChannelImage(NewImage(TargetWidth, TargetHeight, PixelFormats::Grey8),
+                                        ChannelIds::Alpha);
+         }},
+        {"target image's format", 1, none,
+         [](TestSource&, TestTarget& t) { t.Colour().format = PixelFormats::None; }},
+        {"draw handler", 1, none,
+         [](TestSource& s, TestTarget&) { s.surface.drawHandler = CountingHandler; }},
+    };
+    for (const ChannelChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ThreadFramedImageMemo().Clear();
+        TestSource source(12, 10, true, true);
+        FillSource(source);
+        change.prepare(source);
+        TestTarget target(TargetWidth, TargetHeight);
+        Call call;
+        call.params.fillModeX = call.params.fillModeY = 1;
+        Draw(source, target, call);
+        Draw(source, target, call); // the context found without its key
+        ASSERT_EQ(ThreadFramedImageMemo().EntryCount(), 1u);
+        change.apply(source, target);
+        HandlerCalls = 0;
+        const Outcome changed = Draw(source, target, call);
+        const int handlerCalls = HandlerCalls;
+        const Outcome fresh = DrawAfresh(source, target, call);
+        EXPECT_EQ(handlerCalls, HandlerCalls - handlerCalls);
+        EXPECT_EQ(changed.result, fresh.result);
+        EXPECT_EQ(changed.pixels, fresh.pixels);
+        EXPECT_EQ(ThreadFramedImageMemo().EntryCount(), std::uint32_t(change.entries));
+    }
+}
+
 // The wide routines chosen differ by switch, and so does the key.
 TEST_F(MemoTest, RoutineSwitchesArePartOfTheInputs)
 {
@@ -353,6 +442,18 @@ TEST(DrawKey, FloatsByTheirBits)
     keyOf(nan, b);
     EXPECT_TRUE(a.Matches(b.Words(), b.Size()));
     EXPECT_EQ(a.Hash(), b.Hash());
+}
+
+// A fresh record's four colours are the ones the key leaves out: its key
+// is the fields alone and one word saying that all four were left out.
+TEST(DrawKey, AFreshRecordsColoursTakeNoWords)
+{
+    const DrawParams fresh;
+    DrawKey key;
+    key.Put(&fresh);
+    constexpr int FieldWords = 18; // presence, then the record's fields up to reservedC
+    ASSERT_EQ(key.Size(), FieldWords + 2);
+    EXPECT_EQ(key.Words()[FieldWords], 0xFu);
 }
 
 // Records and rectangles that differ in any field give different keys,
