@@ -18,9 +18,6 @@
 #include "gui/Widget.h"
 #include "render/GraphicApi.h"
 
-// The 64-byte lines from the start of an object that reach to `end` bytes.
-constexpr std::size_t LinesTo(std::size_t end) { return (end + 63) / 64; }
-
 class WalkAhead {
 public:
     // Starts a link pass: the list of the previous one is kept to ask by.
@@ -41,17 +38,17 @@ public:
                           Address(children != nullptr ? children->entries : nullptr)});
         if (index + LinkDistance < previous_.size()) {
             const Place& ahead = previous_[index + LinkDistance];
-            AskLines(ahead.widget, LinkLines);
-            AskLines(ahead.api, 1);
+            AskBytes(ahead.widget, LinkReach);
+            AskBytes(ahead.api, 1);
             AskList(ahead);
         }
     }
-    // At a widget in the layout pass: the lines of the widget a few
+    // At a widget in the layout pass: the fields of the widget a few
     // places further, its API and its child list.
     void AheadOfLayout(const C_Widget& widget) const
     {
         if (const Place* ahead = Ahead(widget, LayoutDistance)) {
-            AskLines(ahead->widget, LayoutLines);
+            AskBytes(ahead->widget, LayoutReach);
             AskBytes(ahead->api, sizeof(C_GraphicApi));
             AskList(*ahead);
         }
@@ -60,7 +57,7 @@ public:
     void AheadOfPosition(const C_Widget& widget) const
     {
         if (const Place* ahead = Ahead(widget, PositionDistance)) {
-            AskLines(ahead->widget, PositionLines);
+            AskBytes(ahead->widget, PositionReach);
             if (ahead->api != 0)
                 AskBytes(ahead->api + ViewportAt, sizeof(C_Rect));
             AskList(*ahead);
@@ -78,15 +75,13 @@ private:
     static constexpr std::size_t PositionDistance = 16;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    // The walks' fields lead C_Widget, which starts on a line: the link
-    // pass's reach to the end of rect and docked, the position pass's to
-    // the end of reported, the layout pass's to the end of frameTarget.
-    static constexpr std::size_t LinkLines =
-        LinesTo(offsetof(C_Widget, docked) + sizeof(C_Collection*));
-    static constexpr std::size_t PositionLines =
-        LinesTo(offsetof(C_Widget, reported) + sizeof(C_Rect));
-    static constexpr std::size_t LayoutLines =
-        LinesTo(offsetof(C_Widget, frameTarget) + sizeof(RenderTarget));
+    // The walks' fields lead C_Widget: the link pass's reach to the end of
+    // rect and docked, the position pass's to the end of reported, the
+    // layout pass's to the end of frameTarget.
+    static constexpr std::size_t LinkReach = offsetof(C_Widget, docked) + sizeof(C_Collection*);
+    static constexpr std::size_t PositionReach = offsetof(C_Widget, reported) + sizeof(C_Rect);
+    static constexpr std::size_t LayoutReach =
+        offsetof(C_Widget, frameTarget) + sizeof(RenderTarget);
     static constexpr std::size_t ViewportAt = offsetof(C_GraphicApi, effectiveViewport);
 #pragma GCC diagnostic pop
 
@@ -100,13 +95,9 @@ private:
     };
 
     static std::uintptr_t Address(const void* object) { return std::uintptr_t(object); }
-    static void Ask(std::uintptr_t address) { __builtin_prefetch(reinterpret_cast<const void*>(address)); }
-    static void AskLines(std::uintptr_t start, std::size_t lines)
+    static void Ask(std::uintptr_t address)
     {
-        if (start == 0)
-            return;
-        for (std::size_t i = 0; i < lines; ++i)
-            Ask(start + i * Line);
+        __builtin_prefetch(reinterpret_cast<const void*>(address));
     }
     static void AskBytes(std::uintptr_t start, std::size_t bytes)
     {

@@ -26,10 +26,7 @@ class C_GraphicApi;
 // Called for every widget that Activate opens or Deactivate closes.
 using WidgetHook = void (*)(C_Widget* widget);
 
-// The node of the GUI tree, as the head of this file describes. Every
-// widget starts on a 64-byte line, so that the members the walks of the
-// tree read fall on the same few lines of every widget.
-class alignas(64) C_Widget : public C_Object {
+class C_Widget : public C_Object {
 public:
     // Every member at its default, then the reset.
     C_Widget();
