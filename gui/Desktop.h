@@ -23,6 +23,7 @@
 #include "core/SpinLock.h"
 #include "core/ValueTypes.h"
 #include "gui/SiblingScan.h"
+#include "gui/WalkAhead.h"
 #include "gui/WidgetEvents.h"
 
 class C_Collection;
@@ -306,6 +307,8 @@ private:
     bool activityApart_ = false;
     // The visible neighbours in sibling lists for the walk under way.
     SiblingScan siblingScan_;
+    // Where the widgets of the link pass lie, for the walks to ask ahead by.
+    WalkAhead walkAhead_;
     // Measures along the path (DesktopMeasure.cpp): the passes that batch
     // them, whether a full walk ran in the batch since the last hook or
     // shown widget, and whether a path walk owes the batch's closing full

@@ -132,7 +132,9 @@ void C_Desktop::LinkTree(bool setWorking)
     activityApart_ = false;
     if (page == nullptr)
         return;
+    walkAhead_.BeginLink();
     MarkVisited(page);
+    walkAhead_.Linked(*page);
     NoteActivity(page);
     if (setWorking)
         page->working = page->rect;
@@ -160,9 +162,6 @@ bool C_Desktop::MarkVisited(C_Widget* widget)
 void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth, bool setWorking)
 {
     for (std::uint32_t i : PresentEntries(widget->children)) {
-        // The walk is bound by the wait for each widget's memory: the next
-        // entry's object is asked for while this one's subtree is linked.
-        PrefetchChild(widget, i + 1);
         C_Widget* child = widget->ChildAt(i);
         if (child == nullptr)
             continue;
@@ -180,6 +179,7 @@ void C_Desktop::LinkChildrenOf(C_Widget* widget, int depth, bool setWorking)
         child->siblings = widget->children;
         child->indexInParent = std::int32_t(i);
         child->parent = widget;
+        walkAhead_.Linked(*child);
         NoteActivity(child);
         if (setWorking)
             child->working = child->rect;
@@ -231,6 +231,7 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth,
 {
     if (parentApi == nullptr || widget == nullptr || depth >= MaxTreeDepth)
         return;
+    walkAhead_.AheadOfLayout(*widget);
     // The activity step (see ActivityPass) of a widget the activity pass
     // reaches: its API is begun and, its state put back, reset its root
     // after the subtree as its end of frame would.
@@ -281,13 +282,11 @@ void C_Desktop::LayoutPass(C_GraphicApi* parentApi, C_Widget* widget, int depth,
         frameTarget.attachedApi->root = own->root;
 
     if (widget->pageIndex == -1) {
-        for (std::uint32_t i : PresentEntries(widget->children)) {
-            PrefetchChild(widget, i + 1);
+        for (std::uint32_t i : PresentEntries(widget->children))
             if (C_Widget* child = LinkedChild(widget, i)) {
                 child->siblings = widget->children;
                 LayoutPass(own, child, depth + 1, activeBelow);
             }
-        }
     } else {
         // The activity pass takes every child of a paged widget in turn; the
         // layout pass the shown page and the content only, so the children
@@ -327,6 +326,7 @@ void C_Desktop::PositionPassAt(C_Widget* widget, int depth)
 {
     if (widget->visible != 1 || depth >= MaxTreeDepth)
         return;
+    walkAhead_.AheadOfPosition(*widget);
     const C_GraphicApi* parentApi = widget->parent != nullptr ? widget->parent->api : api;
     C_Rect now = widget->working;
     if (parentApi != nullptr) {

@@ -78,78 +78,83 @@ public:
     // No text leaves every caption as it was.
     void SetCaption(const char* text);
 
-    // Serialised, in stored order but for limits and contentRect, which
-    // wait at the end with the other members the walks seldom read.
-
-    C_String name; // lookup key, with id and type
-    std::uint32_t id = 0; // lookup key; the application uses 0
-    std::uint16_t type = WidgetTypes::Plain; // the kind: a WidgetTypes code
-    std::uint16_t part = WidgetParts::None; // the role in the parent: a WidgetParts code
-    // The placement in the parent's client area: corners and hotspot with their anchor codes (see
-    // C_Rect), resolved at layout.
-    C_Rect rect;
-    C_Rect clientRect; // where the children go, resolved against rect
-    C_Color color1; // stored and copied, read by nobody
-    ColorSource source1 = 0; // stored and copied, read by nobody
-    C_Color childColor; // used by the children's ColorParent layers
-    ColorSource childSource = 0; // where childColor comes from
-    C_String caption; // shown by useCaption text layers
-    std::uint8_t flag1 = 0; // stored and copied, read by nobody
-    std::uint8_t visible = 0; // 1: laid out, painted and hit-tested
-    std::uint8_t flag2 = 0; // stored and copied, read by nobody
-    std::uint8_t selected = 0; // 1: the decals' selected layers are drawn
-    std::uint8_t movable = 0; // 1: its move zones move their target
-    std::int32_t pageIndex = -1; // -1: all children; else child 0 and child pageIndex + 1
-    float minWidth = 0; // smallest width a resize drag leaves
-    float minHeight = 0; // smallest height a resize drag leaves
-    float opacity = 1.0f; // multiplies the alpha of its layers
-    std::uint8_t resizable = 0; // 1: its resize zones resize their target
-    std::uint8_t raiseOnClick = 0; // 1: a press moves it on top of its siblings
-    std::uint8_t focusable = 1; // 1: a press makes it its parent's active child
-    // How the inactive look is decided: 0 inactive unless it is its parent's active child, 1
-    // inactive when its parent is.
-    std::uint16_t activeMode = 0;
-    C_Collection* extraObjects = nullptr; // owned, with its entries; read by nobody
-    C_Collection* children = nullptr; // owned: the child widgets in drawing order
-    // Owned: the decal drawn for each visual state (WidgetStates), none for a state without one.
-    C_Decal* decals[DecalSlotCount] = {};
-
-    // Run-time, never stored. The fields that every walk of the tree reads
-    // come first, next to each other, so that a walk touches few cache
-    // lines of each widget; the render targets, which only the layout pass
-    // fills, come after them.
+    // The members are ordered by use, not as they are stored (Load and
+    // Save name each field): the fields that the link, layout and position
+    // passes read for every widget come first, next to each other, so that
+    // each walk touches as few cache lines of a widget as it can. First
+    // what every walk reads: the links, the child list, and the rectangles
+    // the position pass compares; then the rest of what the layout pass
+    // fills; then what painting reads; then what the walks seldom read.
 
     C_Widget* parent = nullptr; // set by LinkChildren; not owned
     C_Collection* siblings = nullptr; // the collection that lists the widget
-    std::int32_t indexInParent = 0; // its index in siblings
-    std::int32_t state = WidgetStates::Normal; // the visual state: a WidgetStates code
-    C_GraphicApi* api = nullptr; // owned
+    C_Collection* children = nullptr; // owned: the child widgets in drawing order
+    C_GraphicApi* api = nullptr; // owned: the widget's own API, drawing its children
     C_Widget* activeChild = nullptr; // the child last pressed or added
-    std::uint8_t inactive = 0; // 1: drawn inactive (the activity pass)
-    std::uint8_t opened = 0; // 1 from Activate to Deactivate
-    std::uint8_t drawnOver = 0; // painting's mark
-    std::int32_t underMouse = 0; // 1 after a hit test found the widget
     // The desktop link pass that last linked the widget: each pass has a
     // number of its own, so a widget met twice in one pass is told at once.
     std::uint64_t linkPass = 0;
-    C_Rect working; // the copy of rect that layout resolves
+    std::int32_t indexInParent = 0; // its index in siblings (run-time)
+    std::int32_t pageIndex = -1; // -1: all children; else child 0 and child pageIndex + 1
+    std::uint16_t type = WidgetTypes::Plain; // the kind: a WidgetTypes code
+    std::uint16_t part = WidgetParts::None; // the role in the parent: a WidgetParts code
+    // How the inactive look is decided: 0 inactive unless it is its parent's active child, 1
+    // inactive when its parent is.
+    std::uint16_t activeMode = 0;
+    std::uint8_t visible = 0; // 1: laid out, painted and hit-tested
+    std::uint8_t inactive = 0; // 1: drawn inactive (the activity pass; run-time)
+    // The position of the widget in the desktop's last link pass, in pre-order (run-time): the
+    // walks use it to ask ahead for the memory of the widgets that follow it.
+    std::uint32_t walkIndex = 0;
+    C_Rect working; // the copy of rect that layout resolves (run-time)
+    C_Rect reported; // last rectangle given to the move hook (run-time)
+    // The placement in the parent's client area: corners and hotspot with their anchor codes (see
+    // C_Rect), resolved at layout.
+    C_Rect rect;
+    C_Collection* docked = nullptr; // owned table of docked forms, entries not owned
     // The resolved rectangle: in the parent's client coordinates after layout, in window
-    // coordinates after painting and hit tests.
+    // coordinates after painting and hit tests (run-time).
     C_Rect placed;
-    C_Rect reported; // last rectangle given to the move hook
-    C_Vector2D scroll; // a content area's scroll of its children
-    C_Collection* docked = nullptr; // owned table, entries not owned
-    RenderTarget clientTarget; // the area of the widget's own API
-    RenderTarget frameTarget; // the area of the resolved rectangle
+    C_Rect clientRect; // where the children go, resolved against rect
+    RenderTarget clientTarget; // the area of the widget's own API (run-time)
+    RenderTarget frameTarget; // the area of the resolved rectangle (run-time)
 
-    // Seldom read by the walks: serialised ones, then run-time ones.
+    // Read by painting and hit testing.
 
+    std::int32_t state = WidgetStates::Normal; // the visual state: a WidgetStates code (run-time)
+    std::int32_t underMouse = 0; // 1 after a hit test found the widget (run-time)
+    std::uint8_t selected = 0; // 1: the decals' selected layers are drawn
+    std::uint8_t drawnOver = 0; // painting's mark (run-time)
+    std::uint8_t opened = 0; // 1 from Activate to Deactivate (run-time)
+    std::uint8_t movable = 0; // 1: its move zones move their target
+    std::uint8_t resizable = 0; // 1: its resize zones resize their target
+    std::uint8_t raiseOnClick = 0; // 1: a press moves it on top of its siblings
+    std::uint8_t focusable = 1; // 1: a press makes it its parent's active child
+    std::uint8_t flag1 = 0; // stored and copied, read by nobody
+    std::uint8_t flag2 = 0; // stored and copied, read by nobody
+    float opacity = 1.0f; // multiplies the alpha of its layers
+    // Owned: the decal drawn for each visual state (WidgetStates), none for a state without one.
+    C_Decal* decals[DecalSlotCount] = {};
+    C_Color childColor; // used by the children's ColorParent layers
+    ColorSource childSource = 0; // where childColor comes from
+    C_String caption; // shown by useCaption text layers
+    C_Vector2D scroll; // a content area's scroll of its children (run-time)
+
+    // Seldom read by the walks.
+
+    C_String name; // lookup key, with id and type
+    std::uint32_t id = 0; // lookup key; the application uses 0
+    float minWidth = 0; // smallest width a resize drag leaves
+    float minHeight = 0; // smallest height a resize drag leaves
+    C_Color color1; // stored and copied, read by nobody
+    ColorSource source1 = 0; // stored and copied, read by nobody
+    C_Collection* extraObjects = nullptr; // owned, with its entries; read by nobody
     C_Rect limits; // default (-65535, -65535, 65535, 65535), anchors 0 and 0x11
     C_Rect contentRect; // a page's placement of the parent's child 0
-    C_Object* attachment = nullptr; // cloned by CopyTo, released by nobody
-    std::int32_t command = TextCommands::None; // a text area's pending TextCommands code
-    std::uint32_t extraValue = 0; // copied by CopyTo; 0 after Init
-    C_Rect restoreRect; // where a form returns when restored
+    C_Object* attachment = nullptr; // cloned by CopyTo, released by nobody (run-time)
+    std::int32_t command = TextCommands::None; // a text area's pending TextCommands code (run-time)
+    std::uint32_t extraValue = 0; // copied by CopyTo; 0 after Init (run-time)
+    C_Rect restoreRect; // where a form returns when restored (run-time)
 
 protected:
     // The widget payload after the class id (marker, decals, members,
