@@ -136,9 +136,11 @@ void FontTextCache::Clear()
 
 int FontTextCache::SlotOf(const C_Glyph& glyph, std::uint32_t sizeBits)
 {
+    // Fibonacci hashing: the product's top bits mix every bit of the
+    // glyph's address and the size.
     const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(&glyph));
-    const std::uint64_t mixed = (address >> 4) ^ (address >> 12) ^ sizeBits ^ (sizeBits >> 16);
-    return int(mixed % MaxChoices);
+    const std::uint64_t mixed = (address ^ (std::uint64_t(sizeBits) << 32)) * 0x9E3779B97F4A7C15u;
+    return int(mixed >> 58);
 }
 
 std::int64_t FontTextCache::ChooseVariant(const C_Glyph& glyph, const C_FontType& type,

@@ -74,7 +74,7 @@ private:
 
 class FontTextCache {
 public:
-    static constexpr int MaxChoices = 64;
+    static constexpr int MaxChoices = 64; // the slots SlotOf picks from
     static constexpr int MaxTables = 16;
 
     FontTextCache();

@@ -224,6 +224,48 @@ VELMORA_AVX512 VELMORA_STEP void BlendGlyphRow8(const GlyphConstants& k, const u
                              _mm256_and_si256(_mm256_packus_epi16(low, high), keep));
 }
 
+// Two rows of up to eight pixels in one 512-bit step: the first row in
+// pixels 0 to 7, the second in 8 to 15, each blended as BlendGlyphRow
+// blends its lane.
+template <bool Opaque>
+VELMORA_AVX512 VELMORA_STEP void BlendGlyphRowPair(const GlyphConstants& k, const uint8_t* alpha,
+                                                   const uint8_t* nextAlpha, uint32_t* target,
+                                                   uint32_t* nextTarget, __mmask8 lanes)
+{
+    const __m128i bytes = _mm_unpacklo_epi64(_mm_maskz_loadu_epi8(lanes, alpha),
+                                             _mm_maskz_loadu_epi8(lanes, nextAlpha));
+    __m256i b = _mm256_cvtepu8_epi16(bytes);
+    if constexpr (!Opaque)
+        b = _mm256_srli_epi16(_mm256_mullo_epi16(b, k.weight), 8);
+    const __m256i full = _mm256_cmpeq_epi16(b, _mm256_set1_epi16(255));
+    const __m256i keepAll = _mm256_or_si256(full, _mm256_cmpeq_epi16(b, _mm256_setzero_si256()));
+    const __m256i weight = _mm256_sub_epi16(b, full);
+    const __m512i spreadLow =
+        _mm512_set_epi16(13, 13, 13, 13, 12, 12, 12, 12, 9, 9, 9, 9, 8, 8, 8, 8, 5, 5, 5, 5, 4, 4,
+                         4, 4, 1, 1, 1, 1, 0, 0, 0, 0);
+    const __m512i spreadHigh =
+        _mm512_set_epi16(15, 15, 15, 15, 14, 14, 14, 14, 11, 11, 11, 11, 10, 10, 10, 10, 7, 7, 7, 7,
+                         6, 6, 6, 6, 3, 3, 3, 3, 2, 2, 2, 2);
+    const __m512i twice = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_slli_epi16(weight, 1));
+    const __m512i zero = _mm512_setzero_si512();
+    // The second row's pixels put over the high half.
+    const __m512i first = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_maskz_loadu_epi32(lanes, target));
+    const __m512i d =
+        _mm512_mask_broadcast_i64x4(first, 0xF0, _mm256_maskz_loadu_epi32(lanes, nextTarget));
+    const __m512i dLow = _mm512_unpacklo_epi8(d, zero), dHigh = _mm512_unpackhi_epi8(d, zero);
+    const __m512i low = _mm512_add_epi16(
+        dLow, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintLow, dLow), 7),
+                                 _mm512_permutexvar_epi16(spreadLow, twice)));
+    const __m512i high = _mm512_add_epi16(
+        dHigh, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintHigh, dHigh), 7),
+                                  _mm512_permutexvar_epi16(spreadHigh, twice)));
+    const __m512i keep =
+        _mm512_or_si512(_mm512_maskz_cvtepi16_epi32(0xFFFF, keepAll), k.colourMask);
+    const __m512i blended = _mm512_and_si512(_mm512_packus_epi16(low, high), keep);
+    _mm512_mask_storeu_epi32(target, lanes, blended);
+    _mm512_mask_storeu_epi32(nextTarget - 8, __mmask16(unsigned(lanes) << 8), blended);
+}
+
 // The rows of one clipped piece: a glyph row is usually one step, whose
 // lanes are fixed for the piece.
 template <bool Opaque>
@@ -233,7 +275,12 @@ VELMORA_AVX512 void BlendGlyphRows(const GlyphConstants& k, const uint8_t* alpha
 {
     if (count <= 8) {
         const __mmask8 lanes = __mmask8((1u << count) - 1);
-        for (int32_t j = 0; j < rows; ++j, alpha += alphaPitch, target += rowStep)
+        int32_t j = 0;
+        for (; j + 2 <= rows; j += 2, alpha += 2 * alphaPitch, target += 2 * rowStep)
+            BlendGlyphRowPair<Opaque>(k, alpha, alpha + alphaPitch,
+                                      reinterpret_cast<uint32_t*>(target),
+                                      reinterpret_cast<uint32_t*>(target + rowStep), lanes);
+        if (j < rows)
             BlendGlyphRow8<Opaque>(k, alpha, reinterpret_cast<uint32_t*>(target), lanes);
         return;
     }
