@@ -115,159 +115,52 @@ namespace {
 
 // The blend's constants for the whole set-up.
 struct GlyphConstants {
-    __m512i tint, tintLow, tintHigh, colourMask;
-    __m256i weight;
-    // The same in 256-bit lanes.
-    __m256i tint8, tintLow8, tintHigh8, colourMask8;
+    __m128i weight; // W in every 16-bit lane
+    __m256i colourMask; // the frame's colour bits of eight pixels
+    __m512i tintWords; // the packed tint's bytes of eight pixels, each in a 16-bit lane
     VELMORA_AVX512 explicit GlyphConstants(const GlyphBlit& blit)
-        : tint(_mm512_set1_epi32(int(blit.tint)))
-        , tintLow(_mm512_unpacklo_epi8(tint, _mm512_setzero_si512()))
-        , tintHigh(_mm512_unpackhi_epi8(tint, _mm512_setzero_si512()))
-        , colourMask(_mm512_set1_epi32(int(blit.colourMask)))
-        , weight(_mm256_set1_epi16(short(blit.weight)))
-        , tint8(_mm256_set1_epi32(int(blit.tint)))
-        , tintLow8(_mm256_unpacklo_epi8(tint8, _mm256_setzero_si256()))
-        , tintHigh8(_mm256_unpackhi_epi8(tint8, _mm256_setzero_si256()))
-        , colourMask8(_mm256_set1_epi32(int(blit.colourMask)))
+        : weight(_mm_set1_epi16(short(blit.weight)))
+        , colourMask(_mm256_set1_epi32(int(blit.colourMask)))
+        , tintWords(_mm512_cvtepu8_epi16(_mm256_set1_epi32(int(blit.tint))))
     {
     }
 };
 
-// Up to sixteen pixels of a row towards the tint by weights b = (alpha x
-// W) >> 8 (the alphas themselves when opaque): nothing where every alpha
-// is 0, the packed tint whole where every alpha is full at full opacity;
-// otherwise each byte becomes d + ((c - d) * b >> 8), b = 255 blending as
-// 256, and the byte outside the colour is cleared unless b is 0 or 255,
-// where all four bytes keep the blend's values (the target's, or the
-// tint's). The masked rows of the tinted mask routines, lane for lane.
+// Up to eight pixels of a row (the lanes) blended towards the tint by
+// weights b = (alpha x W) >> 8, the alphas themselves when opaque: each
+// byte becomes d + ((c - d) * b >> 8), b = 255 blending as 256, and the
+// byte outside the colour is cleared unless b is 0 or 255, where all four
+// bytes keep the blend's values (the target's, or the tint's). These are
+// the tinted mask rows' values, lane for lane; they go without their
+// shortcuts for empty and full rows, whose branches miss more often than
+// they save on glyph rows. Every byte of the eight pixels has a 16-bit
+// lane of its own, in pixel order, so that a pixel's weight spreads over
+// its four lanes by one permutation and the bytes go back by one
+// narrowing; (c - d) x 128 and 2 x b (b <= 256) fit signed 16-bit lanes,
+// and their signed high product is (c - d) * b >> 8.
 template <bool Opaque>
 VELMORA_AVX512 VELMORA_STEP void BlendGlyphRow(const GlyphConstants& k, const uint8_t* alpha,
-                                               uint32_t* target, __mmask16 lanes)
+                                               uint32_t* target, __mmask8 lanes)
 {
-    const __m128i bytes = _mm_maskz_loadu_epi8(lanes, alpha);
-    if (_mm_testn_epi8_mask(bytes, bytes) == 0xFFFF)
-        return;
-    if (Opaque && _mm_cmpeq_epi8_mask(bytes, _mm_set1_epi8(-1)) == lanes) {
-        _mm512_mask_storeu_epi32(target, lanes, k.tint);
-        return;
-    }
-    __m256i b = _mm256_cvtepu8_epi16(bytes);
+    __m128i b = _mm_cvtepu8_epi16(_mm_maskz_loadu_epi8(lanes, alpha));
     if constexpr (!Opaque)
-        b = _mm256_srli_epi16(_mm256_mullo_epi16(b, k.weight), 8);
-    const __m256i full = _mm256_cmpeq_epi16(b, _mm256_set1_epi16(255));
-    const __m256i keepAll = _mm256_or_si256(full, _mm256_cmpeq_epi16(b, _mm256_setzero_si256()));
-    const __m256i weight = _mm256_sub_epi16(b, full);
-    // In each 128-bit lane q the low unpacked half holds pixels 4q and
-    // 4q + 1, the high half 4q + 2 and 4q + 3; every word of a pixel takes
-    // its doubled weight, and the signed high product of (c - d) x 128
-    // with it is (c - d) * b >> 8.
-    const __m512i spreadLow =
-        _mm512_set_epi16(13, 13, 13, 13, 12, 12, 12, 12, 9, 9, 9, 9, 8, 8, 8, 8, 5, 5, 5, 5, 4, 4,
-                         4, 4, 1, 1, 1, 1, 0, 0, 0, 0);
-    const __m512i spreadHigh =
-        _mm512_set_epi16(15, 15, 15, 15, 14, 14, 14, 14, 11, 11, 11, 11, 10, 10, 10, 10, 7, 7, 7, 7,
-                         6, 6, 6, 6, 3, 3, 3, 3, 2, 2, 2, 2);
-    const __m512i twice = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_slli_epi16(weight, 1));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i d = _mm512_maskz_loadu_epi32(lanes, target);
-    const __m512i dLow = _mm512_unpacklo_epi8(d, zero), dHigh = _mm512_unpackhi_epi8(d, zero);
-    const __m512i low = _mm512_add_epi16(
-        dLow, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintLow, dLow), 7),
-                                 _mm512_permutexvar_epi16(spreadLow, twice)));
-    const __m512i high = _mm512_add_epi16(
-        dHigh, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintHigh, dHigh), 7),
-                                  _mm512_permutexvar_epi16(spreadHigh, twice)));
-    const __m512i keep =
-        _mm512_or_si512(_mm512_maskz_cvtepi16_epi32(0xFFFF, keepAll), k.colourMask);
-    _mm512_mask_storeu_epi32(target, lanes,
-                             _mm512_and_si512(_mm512_packus_epi16(low, high), keep));
-}
-
-// BlendGlyphRow for up to eight pixels, in 256-bit lanes, which take half
-// the work of the 512-bit ones for a glyph's usual narrow rows. It goes
-// without the shortcuts for empty and full rows, whose branches miss more
-// often than they save on such rows: the blend gives the same values
-// there. Each 128-bit lane's low unpacked half holds pixels 0, 1 (or 4,
-// 5), the high half 2, 3 (or 6, 7).
-template <bool Opaque>
-VELMORA_AVX512 VELMORA_STEP void BlendGlyphRow8(const GlyphConstants& k, const uint8_t* alpha,
-                                                uint32_t* target, __mmask8 lanes)
-{
-    const __m128i bytes = _mm_maskz_loadu_epi8(lanes, alpha);
-    __m128i b = _mm_cvtepu8_epi16(bytes);
-    if constexpr (!Opaque)
-        b = _mm_srli_epi16(_mm_mullo_epi16(b, _mm256_castsi256_si128(k.weight)), 8);
-    const __m128i full = _mm_cmpeq_epi16(b, _mm_set1_epi16(255));
-    const __m128i keepAll = _mm_or_si128(full, _mm_cmpeq_epi16(b, _mm_setzero_si128()));
-    const __m128i weight = _mm_sub_epi16(b, full);
-    const __m256i spreadLow = _mm256_set_epi8(11, 10, 11, 10, 11, 10, 11, 10, 9, 8, 9, 8, 9, 8, 9,
-                                              8, 3, 2, 3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0, 1, 0);
-    const __m256i spreadHigh =
-        _mm256_set_epi8(15, 14, 15, 14, 15, 14, 15, 14, 13, 12, 13, 12, 13, 12, 13, 12, 7, 6, 7, 6,
-                        7, 6, 7, 6, 5, 4, 5, 4, 5, 4, 5, 4);
-    const __m256i twice = _mm256_broadcastsi128_si256(_mm_slli_epi16(weight, 1));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i d = _mm256_maskz_loadu_epi32(lanes, target);
-    const __m256i dLow = _mm256_unpacklo_epi8(d, zero), dHigh = _mm256_unpackhi_epi8(d, zero);
-    const __m256i low = _mm256_add_epi16(
-        dLow, _mm256_mulhi_epi16(
-                  _mm256_slli_epi16(_mm256_sub_epi16(k.tintLow8, dLow), 7),
-                  _mm256_shuffle_epi8(twice, spreadLow)));
-    const __m256i high = _mm256_add_epi16(
-        dHigh,
-        _mm256_mulhi_epi16(
-            _mm256_slli_epi16(_mm256_sub_epi16(k.tintHigh8, dHigh), 7),
-            _mm256_shuffle_epi8(twice, spreadHigh)));
-    const __m256i keep =
-        _mm256_or_si256(_mm256_cvtepi16_epi32(keepAll), k.colourMask8);
+        b = _mm_srli_epi16(_mm_mullo_epi16(b, k.weight), 8);
+    const __mmask8 full = _mm_cmpeq_epi16_mask(b, _mm_set1_epi16(255));
+    const __mmask8 between = __mmask8(~unsigned(full) & unsigned(_mm_test_epi16_mask(b, b)));
+    const __m128i twice = _mm_slli_epi16(_mm_mask_add_epi16(b, full, b, _mm_set1_epi16(1)), 1);
+    const __m512i spread = _mm512_set_epi16(7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3,
+                                            3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    const __m512i weights = _mm512_permutexvar_epi16(spread, _mm512_castsi128_si512(twice));
+    const __m512i d = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi32(lanes, target));
+    const __m512i blended = _mm512_add_epi16(
+        d, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintWords, d), 7), weights));
+    const __m256i bytes = _mm512_maskz_cvtepi16_epi8(~__mmask32(0), blended);
     _mm256_mask_storeu_epi32(target, lanes,
-                             _mm256_and_si256(_mm256_packus_epi16(low, high), keep));
+                             _mm256_mask_and_epi32(bytes, between, bytes, k.colourMask));
 }
 
-// Two rows of up to eight pixels in one 512-bit step: the first row in
-// pixels 0 to 7, the second in 8 to 15, each blended as BlendGlyphRow
-// blends its lane.
-template <bool Opaque>
-VELMORA_AVX512 VELMORA_STEP void BlendGlyphRowPair(const GlyphConstants& k, const uint8_t* alpha,
-                                                   const uint8_t* nextAlpha, uint32_t* target,
-                                                   uint32_t* nextTarget, __mmask8 lanes)
-{
-    const __m128i bytes = _mm_unpacklo_epi64(_mm_maskz_loadu_epi8(lanes, alpha),
-                                             _mm_maskz_loadu_epi8(lanes, nextAlpha));
-    __m256i b = _mm256_cvtepu8_epi16(bytes);
-    if constexpr (!Opaque)
-        b = _mm256_srli_epi16(_mm256_mullo_epi16(b, k.weight), 8);
-    const __m256i full = _mm256_cmpeq_epi16(b, _mm256_set1_epi16(255));
-    const __m256i keepAll = _mm256_or_si256(full, _mm256_cmpeq_epi16(b, _mm256_setzero_si256()));
-    const __m256i weight = _mm256_sub_epi16(b, full);
-    const __m512i spreadLow =
-        _mm512_set_epi16(13, 13, 13, 13, 12, 12, 12, 12, 9, 9, 9, 9, 8, 8, 8, 8, 5, 5, 5, 5, 4, 4,
-                         4, 4, 1, 1, 1, 1, 0, 0, 0, 0);
-    const __m512i spreadHigh =
-        _mm512_set_epi16(15, 15, 15, 15, 14, 14, 14, 14, 11, 11, 11, 11, 10, 10, 10, 10, 7, 7, 7, 7,
-                         6, 6, 6, 6, 3, 3, 3, 3, 2, 2, 2, 2);
-    const __m512i twice = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_slli_epi16(weight, 1));
-    const __m512i zero = _mm512_setzero_si512();
-    // The second row's pixels put over the high half.
-    const __m512i first = _mm512_maskz_broadcast_i64x4(0xFF, _mm256_maskz_loadu_epi32(lanes, target));
-    const __m512i d =
-        _mm512_mask_broadcast_i64x4(first, 0xF0, _mm256_maskz_loadu_epi32(lanes, nextTarget));
-    const __m512i dLow = _mm512_unpacklo_epi8(d, zero), dHigh = _mm512_unpackhi_epi8(d, zero);
-    const __m512i low = _mm512_add_epi16(
-        dLow, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintLow, dLow), 7),
-                                 _mm512_permutexvar_epi16(spreadLow, twice)));
-    const __m512i high = _mm512_add_epi16(
-        dHigh, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(k.tintHigh, dHigh), 7),
-                                  _mm512_permutexvar_epi16(spreadHigh, twice)));
-    const __m512i keep =
-        _mm512_or_si512(_mm512_maskz_cvtepi16_epi32(0xFFFF, keepAll), k.colourMask);
-    const __m512i blended = _mm512_and_si512(_mm512_packus_epi16(low, high), keep);
-    _mm512_mask_storeu_epi32(target, lanes, blended);
-    _mm512_mask_storeu_epi32(nextTarget - 8, __mmask16(unsigned(lanes) << 8), blended);
-}
-
-// The rows of one clipped piece: a glyph row is usually one step, whose
-// lanes are fixed for the piece.
+// The rows of one clipped piece, eight pixels a step: a glyph row is
+// usually one step, whose lanes are fixed for the piece.
 template <bool Opaque>
 VELMORA_AVX512 void BlendGlyphRows(const GlyphConstants& k, const uint8_t* alpha,
                                    std::ptrdiff_t alphaPitch, uint8_t* target,
@@ -275,28 +168,17 @@ VELMORA_AVX512 void BlendGlyphRows(const GlyphConstants& k, const uint8_t* alpha
 {
     if (count <= 8) {
         const __mmask8 lanes = __mmask8((1u << count) - 1);
-        int32_t j = 0;
-        for (; j + 2 <= rows; j += 2, alpha += 2 * alphaPitch, target += 2 * rowStep)
-            BlendGlyphRowPair<Opaque>(k, alpha, alpha + alphaPitch,
-                                      reinterpret_cast<uint32_t*>(target),
-                                      reinterpret_cast<uint32_t*>(target + rowStep), lanes);
-        if (j < rows)
-            BlendGlyphRow8<Opaque>(k, alpha, reinterpret_cast<uint32_t*>(target), lanes);
-        return;
-    }
-    if (count <= 16) {
-        const __mmask16 lanes = count == 16 ? __mmask16(0xFFFF) : __mmask16((1u << count) - 1);
         for (int32_t j = 0; j < rows; ++j, alpha += alphaPitch, target += rowStep)
             BlendGlyphRow<Opaque>(k, alpha, reinterpret_cast<uint32_t*>(target), lanes);
         return;
     }
+    const __mmask8 last = __mmask8((1u << (count % 8 == 0 ? 8 : count % 8)) - 1);
     for (int32_t j = 0; j < rows; ++j, alpha += alphaPitch, target += rowStep) {
         auto* row = reinterpret_cast<uint32_t*>(target);
         int32_t i = 0;
-        for (; i + 16 <= count; i += 16)
-            BlendGlyphRow<Opaque>(k, alpha + i, row + i, __mmask16(0xFFFF));
-        if (i < count)
-            BlendGlyphRow<Opaque>(k, alpha + i, row + i, __mmask16((1u << (count - i)) - 1));
+        for (; i + 8 < count; i += 8)
+            BlendGlyphRow<Opaque>(k, alpha + i, row + i, __mmask8(0xFF));
+        BlendGlyphRow<Opaque>(k, alpha + i, row + i, last);
     }
 }
 
