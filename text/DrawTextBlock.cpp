@@ -240,6 +240,8 @@ private:
     float DrawLine(const Line& line, int64_t from, float t, float startX, bool justified,
                    float gap);
     void DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance);
+    [[gnu::noinline]] void DrawGlyphAlone(C_Surface& page, const C_Rect& rect, float hx, float hy,
+                                          float atX, float atY);
     void FlushGlyphs();
     void PlaceCaret(float x, float y);
     void Fill(float left, float top, float right, float bottom, const C_Color& colour);
@@ -682,7 +684,8 @@ void TextBlock::PlaceCaret(float x, float y)
 // Draws one glyph image through the blit when any of it can fall in the
 // box, centred on its scaled hotspot so that its top-left lands s x origin
 // right of the pen and its top s x origin above the baseline.
-void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance)
+[[gnu::always_inline]] inline void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y,
+                                                      float advance)
 {
     const float size = in.type->size;
     if (in.layoutOnly || !(B.x1 <= xd + advance - s * variant.origin.x) ||
@@ -725,11 +728,19 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
             FlushGlyphs();
         return;
     }
+    DrawGlyphAlone(*page, rect, hx, hy, atX, atY);
+}
+
+// A glyph blitted on its own: drawn by its page's handler, through the
+// glyph hook, or delivered one blit a glyph.
+void TextBlock::DrawGlyphAlone(C_Surface& page, const C_Rect& rect, float hx, float hy, float atX,
+                               float atY)
+{
     FlushGlyphs();
     const C_Vector2D at(atX, atY, Anchors::Absolute);
     const GlyphHook hook = format.glyphHook;
     if (hook == nullptr) {
-        DrawSurface(page, in.target, &rect, nullptr, &CL, at, 0.0f, &params);
+        DrawSurface(&page, in.target, &rect, nullptr, &CL, at, 0.0f, &params);
         return;
     }
     GlyphPlacement placement{C_Vector2D(atX, std::trunc(atY), Anchors::Absolute), C_Vector2D(),
@@ -737,7 +748,7 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     const GlyphPlacement placed = hook(placement);
     const float angle = params.angle;
     params.angle = placed.angle;
-    DrawSurface(page, in.target, &rect, nullptr, &CL, placed.position, 0.0f, &params);
+    DrawSurface(&page, in.target, &rect, nullptr, &CL, placed.position, 0.0f, &params);
     params.angle = angle;
 }
 
