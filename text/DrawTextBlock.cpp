@@ -15,6 +15,7 @@
 #include "render/Surface.h"
 #include "render/draw/Blit.h"
 #include "render/draw/DrawTransformed.h"
+#include "render/draw/GlyphRows.h"
 #include "render/raster/RectRaster.h"
 #include "text/BitmapGlyph.h"
 #include "text/Font.h"
@@ -83,14 +84,6 @@ std::int32_t SaturatedSize(float value)
     return std::int32_t(value);
 }
 
-// An anchored x resolved against the box like a point's x part.
-float ResolveX(float value, uint8_t anchor, const C_Rect& box)
-{
-    C_Vector2D point(value, 0, uint8_t((anchor & 0x0F) | 0x40));
-    ResolvePoint(point, box);
-    return point.x;
-}
-
 // C_Font::PageAt, inline: every glyph drawn looks up its page.
 C_Surface* PageOf(const C_Font& font, std::int32_t position)
 {
@@ -115,6 +108,24 @@ private:
     const C_Font& font_;
     GlyphTable& table_;
 };
+
+// A resolved rectangle: left, top, right, bottom.
+struct Area {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// One axis of a point resolved against a reference's low and high edge by
+// the anchor's part for that axis, with the sums ResolvePoint makes.
+float ResolveAxis(float value, unsigned code, float low, float high)
+{
+    switch (code) {
+    case 0: return float(double(value) + double(low));
+    case 1: return float(double(value) + double(high));
+    case 2:
+        return float(double(value) + (double(low) + (double(high) - double(low)) * 0.5));
+    default: return value;
+    }
+}
 
 // One line as the breaking walk leaves it: characters first .. last.
 struct Line {
@@ -171,10 +182,13 @@ public:
     {
     }
 
-    void SetGeometry(const C_Rect& box, const C_Rect& clipArea, float left, float right)
+    void SetGeometry(const Area& box, const Area& clipArea, float left, float right)
     {
         B = box;
-        CL = clipArea;
+        CL.x1 = clipArea.x1;
+        CL.y1 = clipArea.y1;
+        CL.x2 = clipArea.x2;
+        CL.y2 = clipArea.y2;
         Lx = left;
         Rx = right;
     }
@@ -226,6 +240,8 @@ private:
     float DrawLine(const Line& line, int64_t from, float t, float startX, bool justified,
                    float gap);
     void DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance);
+    [[gnu::noinline]] void DrawGlyphAlone(C_Surface& page, const C_Rect& rect, float hx, float hy,
+                                          float atX, float atY);
     void FlushGlyphs();
     void PlaceCaret(float x, float y);
     void Fill(float left, float top, float right, float bottom, const C_Color& colour);
@@ -248,8 +264,8 @@ private:
     const float s;
     const float LH;
     const bool password;
-    C_Rect B;
-    C_Rect CL;
+    Area B;
+    C_Rect CL = AbsoluteRect(0, 0, 0, 0);
     float x0 = 0;
     float y0 = 0;
     float Lx = 0;
@@ -257,6 +273,8 @@ private:
     float E = 0;
     bool dotsDrawable = false;
     DrawParams params;
+    // Glyphs go to runs (no hook, batched delivery, an unturned record).
+    bool batchable = false;
     // Glyphs of one page waiting to be drawn together, in order.
     struct GlyphRun {
         static constexpr int Capacity = 64;
@@ -283,6 +301,9 @@ void TextBlock::SetDrawParams(const C_Color& colour)
     params.opacity = colour.alpha;
     params.tintColour = colour;
     params.tintEnabled = 0;
+    // Only a hook turns a glyph (and sets the angle back after it).
+    batchable = format.glyphHook == nullptr && in.batchGlyphs && params.angle == 0 &&
+        params.mirrorX == 0 && params.mirrorY == 0 && params.wrapX == 0 && params.wrapY == 0;
 }
 
 // The dots exist only when "." has the chosen variant; without it they are
@@ -663,7 +684,8 @@ void TextBlock::PlaceCaret(float x, float y)
 // Draws one glyph image through the blit when any of it can fall in the
 // box, centred on its scaled hotspot so that its top-left lands s x origin
 // right of the pen and its top s x origin above the baseline.
-void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float advance)
+[[gnu::always_inline]] inline void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y,
+                                                      float advance)
 {
     const float size = in.type->size;
     if (in.layoutOnly || !(B.x1 <= xd + advance - s * variant.origin.x) ||
@@ -675,10 +697,11 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     const C_Rect& rect = variant.rect;
     const float hx = std::trunc((rect.x2 - rect.x1) / 2);
     const float hy = std::trunc((rect.y2 - rect.y1) / 2);
-    params.hotspot = C_Vector2D(hx, hy, 0);
-    C_Vector2D at(std::trunc(xd + (hx + variant.origin.x) * s),
-                  y + size + s * (hy - variant.origin.y), Anchors::Absolute);
-    const GlyphHook hook = format.glyphHook;
+    const float atX = std::trunc(xd + (hx + variant.origin.x) * s);
+    const float atY = y + size + s * (hy - variant.origin.y);
+    params.hotspot.x = hx;
+    params.hotspot.y = hy;
+    params.hotspot.anchor = 0;
     // Unturned glyphs of a page without a draw handler are drawn in runs,
     // which share the drawing's set-up and give the same pixels as one
     // blit a glyph: each piece is the glyph's rectangle at the position the
@@ -686,9 +709,7 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
     // A rectangle relative to the page's top-left corner (both anchors 0)
     // resolves to its corners plus 0, as the blit resolves it.
     const bool relative = rect.anchor1 == 0 && rect.anchor2 == 0;
-    if (hook == nullptr && in.batchGlyphs && page->drawHandler == nullptr && params.angle == 0 &&
-        params.mirrorX == 0 && params.mirrorY == 0 && params.wrapX == 0 && params.wrapY == 0 &&
-        (rect.IsResolved() || relative)) {
+    if (batchable && page->drawHandler == nullptr && (relative || rect.IsResolved())) {
         if (run.page != page)
             FlushGlyphs();
         run.page = page;
@@ -699,32 +720,55 @@ void TextBlock::DrawGlyph(const C_BitmapGlyph& variant, float xd, float y, float
             piece.right += 0.0f;
             piece.bottom += 0.0f;
         }
-        piece.x = at.x + -(params.hotspot.x * params.scale.x);
-        piece.y = at.y + -(params.hotspot.y * params.scale.y);
+        // The scale of the record is (s, s).
+        piece.x = atX + -(hx * s);
+        piece.y = atY + -(hy * s);
         run.pieces[run.count++] = piece;
         if (run.count == GlyphRun::Capacity)
             FlushGlyphs();
         return;
     }
+    DrawGlyphAlone(*page, rect, hx, hy, atX, atY);
+}
+
+// A glyph blitted on its own: drawn by its page's handler, through the
+// glyph hook, or delivered one blit a glyph.
+void TextBlock::DrawGlyphAlone(C_Surface& page, const C_Rect& rect, float hx, float hy, float atX,
+                               float atY)
+{
     FlushGlyphs();
+    const C_Vector2D at(atX, atY, Anchors::Absolute);
+    const GlyphHook hook = format.glyphHook;
     if (hook == nullptr) {
-        DrawSurface(page, in.target, &rect, nullptr, &CL, at, 0.0f, &params);
+        DrawSurface(&page, in.target, &rect, nullptr, &CL, at, 0.0f, &params);
         return;
     }
-    at.y = std::trunc(at.y);
-    GlyphPlacement placement{at, C_Vector2D(), C_Vector2D(hx, hy), params.angle};
+    GlyphPlacement placement{C_Vector2D(atX, std::trunc(atY), Anchors::Absolute), C_Vector2D(),
+                             C_Vector2D(hx, hy), params.angle};
     const GlyphPlacement placed = hook(placement);
     const float angle = params.angle;
     params.angle = placed.angle;
-    DrawSurface(page, in.target, &rect, nullptr, &CL, placed.position, 0.0f, &params);
+    DrawSurface(&page, in.target, &rect, nullptr, &CL, placed.position, 0.0f, &params);
     params.angle = angle;
 }
 
+// A run goes straight from the page's coverage onto the frame when the
+// glyph blit takes it, and through the transformed drawing otherwise; both
+// give the same pixels.
 void TextBlock::FlushGlyphs()
 {
     if (run.count == 0)
         return;
-    DrawTransformedPieces(run.page, in.target, nullptr, &CL, &params, run.pieces, run.count);
+    bool drawn = false;
+    if (in.batchGlyphs) {
+        SpinLockGuard guard(RasterLock);
+        GlyphBlit blit;
+        drawn = PrepareGlyphBlitLocked(run.page, in.target, &CL, params, blit);
+        if (drawn)
+            DrawGlyphPiecesLocked(blit, run.pieces, run.count);
+    }
+    if (!drawn)
+        DrawTransformedPieces(run.page, in.target, nullptr, &CL, &params, run.pieces, run.count);
     run.count = 0;
 }
 
@@ -930,60 +974,65 @@ uint8_t ReferenceCode(const BlockInput& in)
 
 // The resolved box B, the clip area CL, the pen and the line limits.
 struct Geometry {
-    C_Rect box;
-    C_Rect clipArea;
-    C_Vector2D pen;
-    float left = 0;
-    float right = 0;
+    Area box;
+    Area clipArea;
+    float penX, penY;
+    float left, right;
 };
 
 // The larger left and top, the smaller right and bottom.
-void IntersectInto(C_Rect& area, const C_Rect& other)
+void IntersectInto(Area& area, float x1, float y1, float x2, float y2)
 {
-    area.x1 = other.x1 > area.x1 ? other.x1 : area.x1;
-    area.y1 = other.y1 > area.y1 ? other.y1 : area.y1;
-    area.x2 = other.x2 < area.x2 ? other.x2 : area.x2;
-    area.y2 = other.y2 < area.y2 ? other.y2 : area.y2;
+    area.x1 = x1 > area.x1 ? x1 : area.x1;
+    area.y1 = y1 > area.y1 ? y1 : area.y1;
+    area.x2 = x2 < area.x2 ? x2 : area.x2;
+    area.y2 = y2 < area.y2 ? y2 : area.y2;
 }
 
 // The box is resolved against the viewport (or the target) within the
 // target; the pen against the box, moved with the left limit; drawing is
 // clipped to the clip rectangle (or the target) and the box as well.
-Geometry ResolveGeometry(const C_Rect& box, const C_Vector2D& position, const C_TextFormat& format,
-                         const C_Surface& target, const C_Rect* viewport, const C_Rect* clip)
+void ResolveGeometry(const C_Rect& box, const C_Vector2D& position, const C_TextFormat& format,
+                     const C_Surface& target, const C_Rect* viewport, const C_Rect* clip,
+                     Geometry& g)
 {
     const float width = float(target.width), height = float(target.height);
-    const C_Rect bounds = AbsoluteRect(0, 0, width, height);
-    Geometry g;
-    g.clipArea = viewport != nullptr
-        ? AbsoluteRect(viewport->x1, viewport->y1, viewport->x2, viewport->y2)
-        : bounds;
-    IntersectInto(g.clipArea, bounds);
-    C_Rect resolved = box;
-    const C_Rect none;
-    ResolveRect(&resolved, g.clipArea, &none, &none);
-    g.box = AbsoluteRect(resolved.x1, resolved.y1, resolved.x2, resolved.y2);
-    g.pen = position;
-    ResolvePoint(g.pen, g.box);
-    g.left = ResolveX(format.left, format.leftAnchor, g.box);
-    g.right = ResolveX(format.right, format.rightAnchor, g.box);
-    g.pen.x += g.left - g.box.x1;
-    IntersectInto(g.clipArea, clip != nullptr ? *clip : bounds);
-    IntersectInto(g.clipArea, g.box);
-    return g;
+    g.clipArea = viewport != nullptr ? Area{viewport->x1, viewport->y1, viewport->x2, viewport->y2}
+                                     : Area{0, 0, width, height};
+    IntersectInto(g.clipArea, 0, 0, width, height);
+    if (box.IsResolved()) {
+        g.box = Area{box.x1, box.y1, box.x2, box.y2};
+    } else {
+        C_Rect resolved = box;
+        const C_Rect none;
+        ResolveRect(&resolved,
+                    AbsoluteRect(g.clipArea.x1, g.clipArea.y1, g.clipArea.x2, g.clipArea.y2),
+                    &none, &none);
+        g.box = Area{resolved.x1, resolved.y1, resolved.x2, resolved.y2};
+    }
+    g.penX = ResolveAxis(position.x, position.anchor & 0x0F, g.box.x1, g.box.x2);
+    g.penY = ResolveAxis(position.y, (position.anchor & 0xF0) >> 4, g.box.y1, g.box.y2);
+    g.left = ResolveAxis(format.left, format.leftAnchor & 0x0F, g.box.x1, g.box.x2);
+    g.right = ResolveAxis(format.right, format.rightAnchor & 0x0F, g.box.x1, g.box.x2);
+    g.penX += g.left - g.box.x1;
+    if (clip != nullptr)
+        IntersectInto(g.clipArea, clip->x1, clip->y1, clip->x2, clip->y2);
+    else
+        IntersectInto(g.clipArea, 0, 0, width, height);
+    IntersectInto(g.clipArea, g.box.x1, g.box.y1, g.box.x2, g.box.y2);
 }
 
 // The block anchor moves the pen so that the measured block sits on it.
-void AnchorBlock(C_Vector2D& pen, uint8_t blockAnchor, float width, float height)
+void AnchorBlock(float& penX, float& penY, uint8_t blockAnchor, float width, float height)
 {
     switch (blockAnchor & 0x0F) {
-    case Anchors::Right: pen.x -= width; break;
-    case Anchors::CentreX: pen.x -= width / 2; break;
+    case Anchors::Right: penX -= width; break;
+    case Anchors::CentreX: penX -= width / 2; break;
     default: break;
     }
     switch (blockAnchor & 0xF0) {
-    case Anchors::Bottom: pen.y -= height; break;
-    case Anchors::CentreY: pen.y -= height / 2; break;
+    case Anchors::Bottom: penY -= height; break;
+    case Anchors::CentreY: penY -= height / 2; break;
     default: break;
     }
 }
@@ -1034,12 +1083,14 @@ bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String
     // memory for that, from a walk and a table of this call's own.
     FontTextCache* cache = font->TextCache();
     std::unique_ptr<GlyphTable> ownTable;
-    float variantSize = 0;
-    const int64_t v = cache != nullptr ? cache->ChooseVariant(*reference, *type, variantSize)
-                                       : FontTextCache::WalkVariants(*reference, *type, variantSize);
+    float variantSize = 0, s = 0;
+    const int64_t v = cache != nullptr
+        ? cache->ChooseVariant(*reference, *type, variantSize, s)
+        : FontTextCache::WalkVariants(*reference, *type, variantSize);
     if (v < 0)
         return false;
-    const float s = type->size / variantSize;
+    if (cache == nullptr)
+        s = type->size / variantSize;
     const float LH = type->size + 0.5f * type->size + 1;
     GlyphTable* table = cache != nullptr ? &cache->Table(uint32_t(v), s, LH) : nullptr;
     if (table == nullptr) {
@@ -1050,16 +1101,17 @@ bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String
         table = ownTable.get();
     }
 
-    Geometry g = ResolveGeometry(box, position, *in.format, *target, viewport, clip);
+    Geometry g;
+    ResolveGeometry(box, position, *in.format, *target, viewport, clip, g);
     Glyphs glyphs(*font, *table);
     TextBlock block(in, glyphs, s, LH);
     block.SetGeometry(g.box, g.clipArea, g.left, g.right);
     block.SetDrawParams(colour);
     block.ChooseEllipsis();
     if (in.wrapX || in.wrapY || blockAnchor != 0 || (layout != nullptr && layout->measureFlag != 0))
-        block.Measure(g.pen.x);
-    AnchorBlock(g.pen, blockAnchor, block.W, block.H);
-    block.Draw(g.pen.x, g.pen.y);
+        block.Measure(g.penX);
+    AnchorBlock(g.penX, g.penY, blockAnchor, block.W, block.H);
+    block.Draw(g.penX, g.penY);
     if (layout != nullptr)
         block.Finish();
     return true;

@@ -2,12 +2,13 @@
 // bitmap font: single-line or word-wrapped lines in five alignments, the
 // ellipsis, tabs, password masking, line feeds; with a TextLayout also the
 // hit test, selection, caret, kept top line, scroll hints and sizes. Every
-// glyph goes through the image blit, every rectangle through the target's
-// fill handler or the rectangle fill, each taking RasterLock itself. What
-// a call remembers for the next is the font's own (its text cache: the
-// variant chosen for a reference glyph, size and style, and the advances
-// looked up), which gives the same results as a fresh walk; drawing thread
-// only.
+// glyph goes through the image blit (runs of unscaled glyphs onto a 32-bit
+// frame through the glyph rows, which give the same pixels), every
+// rectangle through the target's fill handler or the rectangle fill, each
+// taking RasterLock itself. What a call remembers for the next is the
+// font's own (its text cache: the variant chosen for a reference glyph,
+// size and style, and the advances looked up), which gives the same
+// results as a fresh walk; drawing thread only.
 #pragma once
 
 #include <cstdint>

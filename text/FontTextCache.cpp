@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/Array.h"
 #include "core/Collection.h"
@@ -125,44 +126,48 @@ void FontTextCache::Check(const C_Font& font)
 void FontTextCache::Clear()
 {
     shape_ = Shape();
-    choiceCount_ = 0;
-    nextChoice_ = 0;
+    for (Choice& choice : choices_)
+        choice = Choice();
     // The tables are reset when taken again.
     tableCount_ = 0;
     nextTable_ = 0;
     lastTable_ = -1;
 }
 
+int FontTextCache::SlotOf(const C_Glyph& glyph, std::uint32_t sizeBits)
+{
+    // Fibonacci hashing: the product's top bits mix every bit of the
+    // glyph's address and the size.
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(&glyph));
+    const std::uint64_t mixed = (address ^ (std::uint64_t(sizeBits) << 32)) * 0x9E3779B97F4A7C15u;
+    return int(mixed >> 58);
+}
+
 std::int64_t FontTextCache::ChooseVariant(const C_Glyph& glyph, const C_FontType& type,
-                                          float& variantSize)
+                                          float& variantSize, float& scale)
 {
     const std::uint32_t sizeBits = BitsOf(type.size);
     const std::uint8_t style = type.StyleCode();
     const void* variants = glyph.variants;
     const std::uint32_t count = glyph.variants != nullptr ? glyph.variants->count : 0;
-    for (int i = 0; i < choiceCount_; ++i) {
-        const Choice& c = choices_[i];
-        if (c.glyph == &glyph && c.sizeBits == sizeBits && c.style == style &&
-            c.tag == type.variant && c.variants == variants && c.count == count) {
-            variantSize = c.variantSize;
-            return c.position;
-        }
+    Choice& c = choices_[SlotOf(glyph, sizeBits)];
+    if (c.glyph == &glyph && c.sizeBits == sizeBits && c.style == style && c.tag == type.variant &&
+        c.variants == variants && c.count == count) {
+        variantSize = c.variantSize;
+        scale = c.scale;
+        return c.position;
     }
-    Choice made;
-    made.glyph = &glyph;
-    made.variants = variants;
-    made.count = count;
-    made.sizeBits = sizeBits;
-    made.style = style;
-    made.tag = type.variant;
-    made.position = WalkVariants(glyph, type, made.variantSize);
-    // Kept round the slots once they are all in use.
-    choices_[nextChoice_] = made;
-    nextChoice_ = (nextChoice_ + 1) % MaxChoices;
-    if (choiceCount_ < MaxChoices)
-        ++choiceCount_;
-    variantSize = made.variantSize;
-    return made.position;
+    c.glyph = &glyph;
+    c.variants = variants;
+    c.count = count;
+    c.sizeBits = sizeBits;
+    c.style = style;
+    c.tag = type.variant;
+    c.position = WalkVariants(glyph, type, c.variantSize);
+    c.scale = c.position >= 0 ? type.size / c.variantSize : 0;
+    variantSize = c.variantSize;
+    scale = c.scale;
+    return c.position;
 }
 
 GlyphTable& FontTextCache::Table(std::uint32_t variant, float scale, float lineHeight)

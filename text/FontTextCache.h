@@ -74,7 +74,7 @@ private:
 
 class FontTextCache {
 public:
-    static constexpr int MaxChoices = 32;
+    static constexpr int MaxChoices = 64; // the slots SlotOf picks from
     static constexpr int MaxTables = 16;
 
     FontTextCache();
@@ -88,8 +88,10 @@ public:
 
     // The position of the variant of the glyph that matches the type's
     // style code and tag with the size nearest the type's (the earlier on a
-    // tie), or -1; its size in `variantSize`.
-    std::int64_t ChooseVariant(const C_Glyph& glyph, const C_FontType& type, float& variantSize);
+    // tie), or -1; its size in `variantSize` and the type's size divided by
+    // it in `scale`.
+    std::int64_t ChooseVariant(const C_Glyph& glyph, const C_FontType& type, float& variantSize,
+                               float& scale);
     // The glyph table of the variant position, scale and line height.
     GlyphTable& Table(std::uint32_t variant, float scale, float lineHeight);
     // The same choice by a walk over the glyph's variants, keeping nothing.
@@ -97,6 +99,9 @@ public:
                                      float& variantSize);
 
 private:
+    // A choice is kept in the slot its glyph and size pick, replacing the
+    // one there: one look finds it.
+    static int SlotOf(const C_Glyph& glyph, std::uint32_t sizeBits);
     struct Choice {
         const C_Glyph* glyph = nullptr;
         const void* variants = nullptr; // the glyph's variant list and its count
@@ -106,6 +111,7 @@ private:
         std::uint8_t tag = 0;
         std::int64_t position = -1;
         float variantSize = 0;
+        float scale = 0;
     };
     // What the kept data was built from.
     struct Shape {
@@ -125,8 +131,6 @@ private:
 
     Shape shape_;
     Choice choices_[MaxChoices];
-    int choiceCount_ = 0;
-    int nextChoice_ = 0;
     GlyphTable tables_[MaxTables];
     int tableCount_ = 0;
     int nextTable_ = 0;

@@ -18,7 +18,8 @@ struct TextLayout;
 
 enum class GlyphDelivery : std::uint8_t {
     // Consecutive unturned glyphs of a page without a draw handler are drawn
-    // as one batch of pieces.
+    // as one batch of pieces: through the glyph rows where they take the
+    // page and the frame, else through the transformed drawing.
     Batched,
     // Every glyph is blitted on its own.
     OneBlitEach,

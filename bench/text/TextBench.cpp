@@ -194,12 +194,12 @@ TextLayout WorkingLayout(bool measuring)
     return layout;
 }
 
-bool DrawBlock(const TextBlockCall& c, C_String& text, C_FontType& type, C_Surface* target,
-               bool layoutOnly, TextLayout* measured = nullptr)
+// The format is the caller's own, as a GUI text layer passes its member.
+bool DrawBlock(const TextBlockCall& c, C_String& text, C_FontType& type, C_TextFormat& format,
+               C_Font* font, C_Surface* target, bool layoutOnly, TextLayout* measured = nullptr)
 {
-    C_TextFormat format = c.format;
     TextLayout layout = WorkingLayout(layoutOnly);
-    const bool draw = DrawTextBlock(c.box, &text, SharedFonts().font, &type, &format, target,
+    const bool draw = DrawTextBlock(c.box, &text, font, &type, &format, target,
                                     C_Color(128.0f / 255, 0, 0, 1), c.position, c.blockAnchor, 0,
                                     0, C_Color(0, 0, 0, 1), layoutOnly ? 1 : 0,
                                     c.withLayout || layoutOnly ? &layout : nullptr, nullptr,
@@ -209,15 +209,18 @@ bool DrawBlock(const TextBlockCall& c, C_String& text, C_FontType& type, C_Surfa
     return draw;
 }
 
-// The texts and font types of a case, made once.
+// The texts, font types and formats of a case, made once, and the font.
 struct PreparedCase {
     std::vector<std::unique_ptr<C_String>> texts;
     std::vector<std::unique_ptr<C_FontType>> types;
+    std::vector<std::unique_ptr<C_TextFormat>> formats;
+    C_Font* font = SharedFonts().font;
     explicit PreparedCase(const TextCase& c)
     {
         for (const TextBlockCall& block : c) {
             texts.push_back(std::make_unique<C_String>(block.text.c_str()));
             types.push_back(std::make_unique<C_FontType>("Arial", block.size));
+            formats.push_back(std::make_unique<C_TextFormat>(block.format));
         }
     }
 };
@@ -226,7 +229,8 @@ bool Draw(const TextCase& c, PreparedCase& prepared, C_Surface* target, bool lay
 {
     bool drawn = true;
     for (std::size_t i = 0; i < c.size(); ++i)
-        drawn = DrawBlock(c[i], *prepared.texts[i], *prepared.types[i], target, layoutOnly) &&
+        drawn = DrawBlock(c[i], *prepared.texts[i], *prepared.types[i], *prepared.formats[i],
+                          prepared.font, target, layoutOnly) &&
             drawn;
     return drawn;
 }

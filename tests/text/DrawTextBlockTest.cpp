@@ -20,6 +20,7 @@
 #include "render/DrawParams.h"
 #include "render/GraphicApi.h"
 #include "render/draw/DrawTestSupport.h"
+#include "render/draw/WideSamplers.h"
 #include "support/StreamBytes.h"
 #include "text/BitmapGlyph.h"
 #include "render/TextShortcuts.h"
@@ -997,6 +998,125 @@ TEST_F(TextPixelTest, BatchedGlyphsGiveThePixelsOfOneBlitAGlyph)
                     drawn[batched].push_back(target.At(x, y));
         }
         EXPECT_EQ(drawn[1], drawn[0]);
+    }
+}
+
+// The glyph blit that draws unscaled glyphs straight from the page gives
+// the pixels of the scalar routines, in every case it takes and every case
+// it leaves to the transformed drawing: glyphs of 1 to 40 pixels across
+// (one step of 8 or 16 pixels, and more), cut by each edge of the box and
+// of the target, a clip and a viewport, opacities below, at and above 1,
+// selection and caret fills between the glyphs, a page with a key colour
+// of its own, 32-bit frames in every byte order, a frame with a coverage
+// image and frames that are not drawn. The page's coverage holds 0, 255
+// and the values between, whole rows of each included.
+TEST(DrawTextBlockGlyphBlitTest, UnscaledGlyphsGiveThePixelsOfTheScalarRoutines)
+{
+    struct BlitCase {
+        const char* name;
+        std::function<void(TextCall&, TextLayout&, TestFont&)> set;
+        PixelFormat format = PixelFormats::Argb8888;
+        bool coverageImage = false;
+    };
+    const C_Rect viewport = AbsoluteRect(7, 5, 150, 90);
+    const C_Rect clip = AbsoluteRect(15, 21, 120, 33);
+    auto box = [](float x1, float y1, float x2, float y2) {
+        return [=](TextCall& c, TextLayout&, TestFont&) { c.box = AbsoluteRect(x1, y1, x2, y2); };
+    };
+    const BlitCase cases[] = {
+        {"plain", [](TextCall&, TextLayout&, TestFont&) {}},
+        {"cut by the box's left edge", box(13.5f, 0, 200, 100)},
+        {"cut by the box's top edge", box(0, 23, 200, 100)},
+        {"cut by the box's right edge", box(0, 0, 47.5f, 100)},
+        {"cut by the box's bottom edge", box(0, 0, 200, 24.75f)},
+        {"cut by the target's edges",
+         [](TextCall& c, TextLayout&, TestFont&) {
+             c.box = AbsoluteRect(-30, -30, 400, 400);
+             c.position = C_Vector2D(-13.5f, -3.25f);
+             c.format.align = TextAlign::Left;
+             c.text = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+         }},
+        {"a clip and a viewport",
+         [&](TextCall& c, TextLayout&, TestFont&) {
+             c.viewport = &viewport;
+             c.clip = &clip;
+         }},
+        {"translucent",
+         [](TextCall& c, TextLayout&, TestFont&) { c.colour = C_Color(0.3f, 0.9f, 0.5f, 0.6f); }},
+        {"an opacity above 1",
+         [](TextCall& c, TextLayout&, TestFont&) { c.colour = C_Color(0.3f, 0.9f, 0.5f, 1.5f); }},
+        {"a negative opacity",
+         [](TextCall& c, TextLayout&, TestFont&) { c.colour = C_Color(0.3f, 0.9f, 0.5f, -1); }},
+        {"an opacity of 0",
+         [](TextCall& c, TextLayout&, TestFont&) { c.colour = C_Color(0.3f, 0.9f, 0.5f, 0); }},
+        {"selection and caret",
+         [](TextCall& c, TextLayout& l, TestFont&) {
+             l.selectionStart = 2;
+             l.selectionEnd = 9;
+             l.caretIndex = 5;
+             c.layout = &l;
+         }},
+        {"a page with a key colour",
+         [](TextCall&, TextLayout&, TestFont& f) { f.page->colour = new C_Color(1, 1, 1, 1); }},
+        {"a frame in the red-first byte order", {}, PixelFormats::Rgba8888},
+        {"a frame in the other byte orders", {}, 38},
+        {"a frame in the last byte order", {}, 39},
+        {"a frame with a coverage image", {}, PixelFormats::Argb8888, true},
+        {"a frame of 16-bit pixels", {}, 17},
+        {"a frame of one 32-bit channel", {}, 9},
+    };
+    for (const BlitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> drawn[2];
+        std::vector<std::uint8_t> covered[2];
+        for (int blit = 0; blit < 2; ++blit) {
+            TestFont font;
+            const float widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 24, 40};
+            std::vector<VariantFields> variants(1);
+            for (int code = 'a'; code <= 'z'; ++code) {
+                variants[0].width = widths[code % 10];
+                variants[0].height = float(4 + code % 9);
+                variants[0].advance = float(code % 7 + 2);
+                font.Add(std::uint8_t(code), variants);
+            }
+            variants[0].width = 4;
+            variants[0].advance = 4;
+            font.Add(' ', variants);
+            C_Image* coverage = font.page->FindChannel(ChannelIds::Alpha)->deviceCopy;
+            for (int y = 0; y < PageSize; ++y)
+                for (int x = 0; x < PageSize; ++x)
+                    SetPixel(*coverage, x, y,
+                             y % 8 == 3   ? 255u
+                                 : y % 8 == 6 ? 0u
+                                              : std::uint32_t((x * 29 + y * 13) % 256));
+            TestTarget target(200, 100, c.coverageImage, c.format);
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    SetPixel(target.Colour(), x, y, std::uint32_t(x * 0x01030507u + y * 0x0B0D1113u));
+                    if (c.coverageImage)
+                        SetPixel(target.Coverage(), x, y, std::uint32_t((x * 7 + y * 3) % 256));
+                }
+            TextLayout layout = FreshLayout();
+            TextCall call;
+            call.box = AbsoluteRect(0, 0, 200, 100);
+            call.position = C_Vector2D(10.5f, 20.25f);
+            call.text = "abc defg hijk lmnop qrs tuvwxyz";
+            if (c.set)
+                c.set(call, layout, font);
+            // The reference: the transformed drawing's scalar routines.
+            const bool wide = UseWideRoutines;
+            UseWideRoutines = blit != 0;
+            EXPECT_TRUE(call.Run(font, target.surface));
+            UseWideRoutines = wide;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    drawn[blit].push_back(target.At(x, y));
+                    if (c.coverageImage)
+                        covered[blit].push_back(std::uint8_t(PixelAt(target.Coverage(), x, y)));
+                }
+        }
+        EXPECT_EQ(drawn[1], drawn[0]);
+        EXPECT_EQ(covered[1], covered[0]);
     }
 }
 
