@@ -1228,7 +1228,7 @@ bool DrawTransformedPieces(C_Surface* source, C_Surface* target, const C_Rect* v
                            const C_Rect* clip, DrawParams* params, const TransformedPiece* pieces,
                            int count)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     bool result = true;
     if (DrawSharedPiecesLocked(source, target, viewport, clip, params, pieces, count, result))
         return result;
@@ -1246,7 +1246,7 @@ bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceR
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      DrawParams* params)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     return DrawTransformedLocked(source, target, sourceRect, viewport, clip, position, params);
 }
 
@@ -1325,7 +1325,7 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
 {
     if (count <= 0)
         return;
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (!BindRasterImages(colour, alpha))
         return;
     ++SharedSamplerWrites;
