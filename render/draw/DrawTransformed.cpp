@@ -200,34 +200,41 @@ void ClampSourceCorners(float x1, float y1, float x2, float y2, SourceArea& area
     area.bottom = y2 > area.bottom ? area.bottom : y2;
 }
 
-// The integer corners and the size of a clamped source area; false when
-// nothing is left.
+// The corners, integer corners and size of a clamped source area, from
+// its corners; false when nothing is left. The corners come in as values,
+// so that the tests need not read back the stores just made.
+bool CompleteSourceArea(float left, float top, float right, float bottom, SourceArea& area)
+{
+    area.left = left;
+    area.top = top;
+    area.right = right;
+    area.bottom = bottom;
+    if (!(left < right && top < bottom))
+        return false;
+    area.sx0 = int32_t(left);
+    area.sy0 = int32_t(top);
+    area.sx1 = int32_t(right);
+    area.sy1 = int32_t(bottom);
+    area.width = right - left;
+    area.height = bottom - top;
+    return true;
+}
+
 bool CompleteSourceArea(SourceArea& area)
 {
-    if (!(area.left < area.right && area.top < area.bottom))
-        return false;
-    area.sx0 = int32_t(area.left);
-    area.sy0 = int32_t(area.top);
-    area.sx1 = int32_t(area.right);
-    area.sy1 = int32_t(area.bottom);
-    area.width = area.right - area.left;
-    area.height = area.bottom - area.top;
-    return true;
+    return CompleteSourceArea(area.left, area.top, area.right, area.bottom, area);
 }
 
 // Resolves and clamps the source rectangle; false when nothing is left.
 bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, SourceArea& area)
 {
-    area.left = 0;
-    area.top = 0;
-    area.right = float(source.width);
-    area.bottom = float(source.height);
-    if (sourceRect != nullptr) {
-        float x1, y1, x2, y2;
-        ResolveSourceRect(*sourceRect, area.right, area.bottom, x1, y1, x2, y2);
-        ClampSourceCorners(x1, y1, x2, y2, area);
-    }
-    return CompleteSourceArea(area);
+    const float width = float(source.width), height = float(source.height);
+    if (sourceRect == nullptr)
+        return CompleteSourceArea(0, 0, width, height, area);
+    float x1, y1, x2, y2;
+    ResolveSourceRect(*sourceRect, width, height, x1, y1, x2, y2);
+    return CompleteSourceArea(x1 < 0 ? 0 : x1, y1 < 0 ? 0 : y1, x2 > width ? width : x2,
+                              y2 > height ? height : y2, area);
 }
 
 // The position resolved against the bounds by its anchor, as ResolvePoint
