@@ -287,6 +287,15 @@ void RotatedCorners(const DrawCall& call, float cx[4], float cy[4])
     }
 }
 
+// MissesBounds of an unscaled, unturned draw.
+[[gnu::always_inline]] inline bool MissesDirectBounds(const DrawCall& call, const RasterBounds& b)
+{
+    const SourceArea& area = call.area;
+    const int32_t w = area.sx1 - area.sx0, h = area.sy1 - area.sy0;
+    const int64_t x = TruncateCoordinate(call.px), y = TruncateCoordinate(call.py);
+    return x + w < b.left || y + h < b.top || x > b.right || y > b.bottom;
+}
+
 // True when the draw certainly misses the bounds.
 bool MissesBounds(const DrawCall& call, const RasterBounds& b)
 {
@@ -1026,7 +1035,10 @@ bool DrawWithRememberedSetUp(DrawCall& call, C_Surface& source, const C_Rect* so
         return true;
     ResolvePosition(position, m.viewportBounds, call.px, call.py);
     RasterState.bounds = m.bounds;
-    if (MissesBounds(call, m.bounds))
+    // A remembered direct draw is unscaled and unturned: its record's
+    // angle and scale are among the words it matched.
+    if (m.needs.path == DrawPath::Direct ? MissesDirectBounds(call, m.bounds)
+                                         : MissesBounds(call, m.bounds))
         return true;
     call.mirrorX = m.mirrorX;
     call.mirrorY = m.mirrorY;
