@@ -39,8 +39,18 @@ struct DrawParams {
     std::uint8_t contrastEnabled = 0; // 1: contrast is applied
 };
 
+// The record DefaultDrawParams starts from: scale (1, 1), opacity 1 and
+// every other field 0, its key and tint colours included.
+DrawParams MakeDefaultDrawParams();
+
 // The program-wide record used when a draw passes none. Unlike a freshly
 // initialised record it has scale (1, 1), opacity 1 and every other field 0,
 // its key and tint colours included. Callers hold RasterLock while they
-// read or change it.
-DrawParams& DefaultDrawParams();
+// read or change it. Built on first use, so that static initialisers of
+// other modules can reach it; released at exit. Inline: every draw asks
+// whether its record is this one.
+inline DrawParams& DefaultDrawParams()
+{
+    static DrawParams params = MakeDefaultDrawParams();
+    return params;
+}

@@ -7,6 +7,7 @@
 // calls another uses the other's *Locked form.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +21,33 @@ struct DrawParams;
 struct RasterWorkingSet;
 
 extern SpinLock RasterLock;
+
+// Holds RasterLock for a scope, as SpinLockGuard does, for the rasterisers,
+// which take it once per draw. Taking it is the compare-exchange of 0 to 1
+// in place, and Lock (which sleeps between tries) only when another holder
+// has it. Releasing it is the holder's decrement of the word, done as a
+// load and a store of one less with release order: while the holder has
+// the word at 1 no other thread changes it (a compare-exchange that fails
+// writes nothing), so the store leaves the value the locked decrement
+// leaves, and every draw's writes are seen by the next holder. The locked
+// form would wait for all of the draw's stores to finish, which costs a
+// small draw about as much as its pixels.
+class RasterLockGuard {
+public:
+    RasterLockGuard()
+    {
+        std::int32_t expected = 0;
+        if (!RasterLock.compare_exchange_strong(expected, 1, std::memory_order_acquire))
+            Lock(RasterLock);
+    }
+    ~RasterLockGuard()
+    {
+        RasterLock.store(RasterLock.load(std::memory_order_relaxed) - 1,
+                         std::memory_order_release);
+    }
+    RasterLockGuard(const RasterLockGuard&) = delete;
+    RasterLockGuard& operator=(const RasterLockGuard&) = delete;
+};
 
 // Integer pixel bounds: left and top inclusive, right and bottom exclusive.
 struct RasterBounds {

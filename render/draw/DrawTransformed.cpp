@@ -200,34 +200,41 @@ void ClampSourceCorners(float x1, float y1, float x2, float y2, SourceArea& area
     area.bottom = y2 > area.bottom ? area.bottom : y2;
 }
 
-// The integer corners and the size of a clamped source area; false when
-// nothing is left.
+// The corners, integer corners and size of a clamped source area, from
+// its corners; false when nothing is left. The corners come in as values,
+// so that the tests need not read back the stores just made.
+bool CompleteSourceArea(float left, float top, float right, float bottom, SourceArea& area)
+{
+    area.left = left;
+    area.top = top;
+    area.right = right;
+    area.bottom = bottom;
+    if (!(left < right && top < bottom))
+        return false;
+    area.sx0 = int32_t(left);
+    area.sy0 = int32_t(top);
+    area.sx1 = int32_t(right);
+    area.sy1 = int32_t(bottom);
+    area.width = right - left;
+    area.height = bottom - top;
+    return true;
+}
+
 bool CompleteSourceArea(SourceArea& area)
 {
-    if (!(area.left < area.right && area.top < area.bottom))
-        return false;
-    area.sx0 = int32_t(area.left);
-    area.sy0 = int32_t(area.top);
-    area.sx1 = int32_t(area.right);
-    area.sy1 = int32_t(area.bottom);
-    area.width = area.right - area.left;
-    area.height = area.bottom - area.top;
-    return true;
+    return CompleteSourceArea(area.left, area.top, area.right, area.bottom, area);
 }
 
 // Resolves and clamps the source rectangle; false when nothing is left.
 bool ResolveSourceArea(const C_Rect* sourceRect, const DrawSource& source, SourceArea& area)
 {
-    area.left = 0;
-    area.top = 0;
-    area.right = float(source.width);
-    area.bottom = float(source.height);
-    if (sourceRect != nullptr) {
-        float x1, y1, x2, y2;
-        ResolveSourceRect(*sourceRect, area.right, area.bottom, x1, y1, x2, y2);
-        ClampSourceCorners(x1, y1, x2, y2, area);
-    }
-    return CompleteSourceArea(area);
+    const float width = float(source.width), height = float(source.height);
+    if (sourceRect == nullptr)
+        return CompleteSourceArea(0, 0, width, height, area);
+    float x1, y1, x2, y2;
+    ResolveSourceRect(*sourceRect, width, height, x1, y1, x2, y2);
+    return CompleteSourceArea(x1 < 0 ? 0 : x1, y1 < 0 ? 0 : y1, x2 > width ? width : x2,
+                              y2 > height ? height : y2, area);
 }
 
 // The position resolved against the bounds by its anchor, as ResolvePoint
@@ -278,6 +285,15 @@ void RotatedCorners(const DrawCall& call, float cx[4], float cy[4])
         cx[i] += call.px;
         cy[i] += call.py;
     }
+}
+
+// MissesBounds of an unscaled, unturned draw.
+[[gnu::always_inline]] inline bool MissesDirectBounds(const DrawCall& call, const RasterBounds& b)
+{
+    const SourceArea& area = call.area;
+    const int32_t w = area.sx1 - area.sx0, h = area.sy1 - area.sy0;
+    const int64_t x = TruncateCoordinate(call.px), y = TruncateCoordinate(call.py);
+    return x + w < b.left || y + h < b.top || x > b.right || y > b.bottom;
 }
 
 // True when the draw certainly misses the bounds.
@@ -884,6 +900,7 @@ struct RememberedSetUp {
     static constexpr int MaxWords = 96;
     std::uint32_t words[MaxWords];
     int size = 0;
+    std::uint64_t binds = 0; // RasterBinds after the set-up's bind
     bool alphaOnly = false; // the set-up turned the record's tint on
     DrawSource source;
     RasterBounds viewportBounds; // before the clamp: the position's reference
@@ -896,10 +913,6 @@ struct RememberedSetUp {
 };
 
 RememberedSetUp LastSetUp;
-// The words of a keyed draw that missed, taken before its set-up changes
-// the record. Used under RasterLock.
-std::uint32_t PendingWords[RememberedSetUp::MaxWords];
-int PendingSize = 0;
 
 // The words of a lone draw's set-up inputs, handed to a sink one by one
 // (KeyWriter keeps them). Floats go by their bits, pointers as two words,
@@ -969,17 +982,16 @@ template <class Sink> [[gnu::always_inline]] inline void PutImage(Sink& sink, co
     sink.Word(image->pixelBytes);
 }
 
-// The target enters as the bind that made the target record from its
-// images (the record is all the set-up reads of the target); the channels
-// are the ones the source's search finds.
+// The channels are the ones the source's search finds. The target is not
+// among the words: it enters as the bind that made the target record from
+// its images (the record is all the set-up reads of the target), compared
+// on its own.
 template <class Sink>
 [[gnu::always_inline]] inline void PutSetUpInputs(Sink& sink, const C_Surface* source, const C_Channel* sourceColour,
                     const C_Channel* sourceAlpha, const DrawParams& p, const C_Rect* viewport,
                     const C_Rect* clip)
 {
     PutWord(sink, static_cast<const void*>(source));
-    sink.Word(std::uint32_t(RasterBinds));
-    sink.Word(std::uint32_t(RasterBinds >> 32));
     sink.Word(source->colour != nullptr ? 1u : 0u);
     if (source->colour != nullptr)
         PutColour(sink, *source->colour);
@@ -1023,7 +1035,10 @@ bool DrawWithRememberedSetUp(DrawCall& call, C_Surface& source, const C_Rect* so
         return true;
     ResolvePosition(position, m.viewportBounds, call.px, call.py);
     RasterState.bounds = m.bounds;
-    if (MissesBounds(call, m.bounds))
+    // A remembered direct draw is unscaled and unturned: its record's
+    // angle and scale are among the words it matched.
+    if (m.needs.path == DrawPath::Direct ? MissesDirectBounds(call, m.bounds)
+                                         : MissesBounds(call, m.bounds))
         return true;
     call.mirrorX = m.mirrorX;
     call.mirrorY = m.mirrorY;
@@ -1044,15 +1059,57 @@ bool DrawWithRememberedSetUp(DrawCall& call, C_Surface& source, const C_Rect* so
     return DrawScaled(call);
 }
 
-// Keeps the pending words with what the set-up left.
-void RememberSetUp(const DrawCall& call, bool alphaOnly, const RasterBounds& viewportBounds)
+// What a lone draw reads of its caller's objects: the target's images, the
+// source's channels and the words of its set-up inputs, taken before its
+// set-up changes the record. A draw with a record of its own reads them
+// before it takes RasterLock: they are its caller's, which no other
+// drawing changes, so nothing another thread can see changes, and the
+// reads and the words' stores run while the lock's compare-exchange waits
+// for the stores of the draw before. The program's default record is
+// shared, so a draw with none (or with that one) takes its words under
+// the lock.
+struct LoneDrawInputs {
+    TargetImages target;
+    C_Channel* sourceColour = nullptr;
+    C_Channel* sourceAlpha = nullptr;
+    // A source and a target of a known format: the set-up may be remembered.
+    bool keyed = false;
+    int size = -1; // the words taken; -1 while none are
+    std::uint32_t words[RememberedSetUp::MaxWords];
+};
+
+// The inputs but the words.
+[[gnu::always_inline]] inline void FindLoneDrawInputs(C_Surface* source, C_Surface* target,
+                                                      LoneDrawInputs& in)
+{
+    in.target = FindTargetImages(target);
+    // Only a target of a known format is bound before the source is found.
+    in.keyed = source != nullptr && in.target.colour != nullptr &&
+        FindPixelFormatInfo(in.target.colour->format) != nullptr;
+    if (source != nullptr)
+        source->FindColourAndAlpha(&in.sourceColour, &in.sourceAlpha);
+}
+
+[[gnu::always_inline]] inline void TakeSetUpWords(const C_Surface* source, const DrawParams& p,
+                                                  const C_Rect* viewport, const C_Rect* clip,
+                                                  LoneDrawInputs& in)
+{
+    KeyWriter writer(in.words);
+    PutSetUpInputs(writer, source, in.sourceColour, in.sourceAlpha, p, viewport, clip);
+    in.size = writer.Size();
+}
+
+// Keeps the draw's words with what the set-up left.
+void RememberSetUp(const DrawCall& call, bool alphaOnly, const RasterBounds& viewportBounds,
+                   const LoneDrawInputs& in)
 {
     RememberedSetUp& m = LastSetUp;
     m.valid = false;
     if (call.needs.path == DrawPath::Rotated || call.needs.adjust)
         return;
-    std::memcpy(m.words, PendingWords, std::size_t(PendingSize) * sizeof(std::uint32_t));
-    m.size = PendingSize;
+    std::memcpy(m.words, in.words, std::size_t(in.size) * sizeof(std::uint32_t));
+    m.size = in.size;
+    m.binds = RasterBinds;
     m.alphaOnly = alphaOnly;
     m.source = call.source;
     m.viewportBounds = viewportBounds;
@@ -1070,32 +1127,26 @@ void RememberSetUp(const DrawCall& call, bool alphaOnly, const RasterBounds& vie
 // Its one caller takes it in whole, which spares every glyph a call with
 // seven arguments. A draw of two surfaces is first matched against the
 // remembered set-up.
-[[gnu::always_inline]] inline bool DrawTransformedLocked(C_Surface* source, C_Surface* target,
-                                                         const C_Rect* sourceRect,
+[[gnu::always_inline]] inline bool DrawTransformedLocked(C_Surface* source, const C_Rect* sourceRect,
                                                          const C_Rect* viewport, const C_Rect* clip,
                                                          const C_Vector2D& position,
-                                                         DrawParams* params)
+                                                         DrawParams* params, LoneDrawInputs& in)
 {
     DrawCall call;
     call.params = params != nullptr ? params : &DefaultDrawParams();
     DrawParams& p = *call.params;
-    C_Channel* sourceColour = nullptr;
-    C_Channel* sourceAlpha = nullptr;
-    const TargetImages targetImages = FindTargetImages(target);
-    // Only a target of a known format is bound before the source is found.
-    const bool keyed = source != nullptr && targetImages.colour != nullptr &&
-        FindPixelFormatInfo(targetImages.colour->format) != nullptr;
-    if (source != nullptr)
-        source->FindColourAndAlpha(&sourceColour, &sourceAlpha);
+    C_Channel* const sourceColour = in.sourceColour;
+    C_Channel* const sourceAlpha = in.sourceAlpha;
+    const TargetImages targetImages = in.target;
+    const bool keyed = in.keyed;
     if (keyed) {
+        if (in.size < 0)
+            TakeSetUpWords(source, p, viewport, clip, in);
         if (!BindRasterImages(targetImages.colour, targetImages.alpha))
             return false;
-        KeyWriter writer(PendingWords);
-        PutSetUpInputs(writer, source, sourceColour, sourceAlpha, p, viewport, clip);
-        PendingSize = writer.Size();
-        if (LastSetUp.valid && PendingSize == LastSetUp.size &&
-            std::memcmp(PendingWords, LastSetUp.words,
-                        std::size_t(PendingSize) * sizeof(std::uint32_t)) == 0)
+        const RememberedSetUp& m = LastSetUp;
+        if (m.valid && m.binds == RasterBinds && in.size == m.size &&
+            std::memcmp(in.words, m.words, std::size_t(in.size) * sizeof(std::uint32_t)) == 0)
             return DrawWithRememberedSetUp(call, *source, sourceRect, position);
     }
     if (source != nullptr)
@@ -1141,7 +1192,7 @@ void RememberSetUp(const DrawCall& call, bool alphaOnly, const RasterBounds& vie
     ComputeWeight(p.opacity, RasterState.sampler);
     ChooseRoutine(call);
     if (keyed)
-        RememberSetUp(call, alphaOnly, viewportBounds);
+        RememberSetUp(call, alphaOnly, viewportBounds, in);
     if (DrawRecorder* recorder = ActiveDrawRecorder)
         Record(*recorder, call);
     switch (call.needs.path) {
@@ -1228,7 +1279,7 @@ bool DrawTransformedPieces(C_Surface* source, C_Surface* target, const C_Rect* v
                            const C_Rect* clip, DrawParams* params, const TransformedPiece* pieces,
                            int count)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     bool result = true;
     if (DrawSharedPiecesLocked(source, target, viewport, clip, params, pieces, count, result))
         return result;
@@ -1236,7 +1287,9 @@ bool DrawTransformedPieces(C_Surface* source, C_Surface* target, const C_Rect* v
         const TransformedPiece& piece = pieces[i];
         const C_Rect rect = AbsoluteRect(piece.left, piece.top, piece.right, piece.bottom);
         const C_Vector2D at(piece.x, piece.y, Anchors::Absolute);
-        if (!DrawTransformedLocked(source, target, &rect, viewport, clip, at, params))
+        LoneDrawInputs in;
+        FindLoneDrawInputs(source, target, in);
+        if (!DrawTransformedLocked(source, &rect, viewport, clip, at, params, in))
             result = false;
     }
     return result;
@@ -1246,8 +1299,12 @@ bool DrawTransformed(C_Surface* source, C_Surface* target, const C_Rect* sourceR
                      const C_Rect* viewport, const C_Rect* clip, const C_Vector2D& position,
                      DrawParams* params)
 {
-    SpinLockGuard guard(RasterLock);
-    return DrawTransformedLocked(source, target, sourceRect, viewport, clip, position, params);
+    LoneDrawInputs in;
+    FindLoneDrawInputs(source, target, in);
+    if (in.keyed && params != nullptr && params != &DefaultDrawParams())
+        TakeSetUpWords(source, *params, viewport, clip, in);
+    RasterLockGuard guard;
+    return DrawTransformedLocked(source, sourceRect, viewport, clip, position, params, in);
 }
 
 thread_local DrawRecorder* ActiveDrawRecorder = nullptr;
@@ -1325,7 +1382,7 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
 {
     if (count <= 0)
         return;
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (!BindRasterImages(colour, alpha))
         return;
     ++SharedSamplerWrites;

@@ -768,6 +768,53 @@ template <bool Mirror> VELMORA_AVX512 void BlendDirectAlpha16(RasterWorkingSet& 
     BlendAlphaRow16<Mirror>(k, s.targetRow, s.directSource, s.directSourceAlpha, s.count, s.weight);
 }
 
+// The two alpha bytes of four rows, `step` bytes apart, in one word (row r
+// in bytes 2r and 2r + 1). The rows are gathered in registers: stored one
+// by one and loaded back whole, they would wait for their stores.
+inline std::uint64_t AlphaPairs4(const std::uint8_t* alpha, std::ptrdiff_t step)
+{
+    std::uint64_t pairs = 0;
+    for (int r = 0; r < 4; ++r) {
+        std::uint16_t pair;
+        std::memcpy(&pair, alpha + r * step, 2);
+        pairs |= std::uint64_t(pair) << (16 * r);
+    }
+    return pairs;
+}
+
+// The two pixels of rows r and r + 1, `step` pixels apart, in one vector.
+inline __m128i LoadPairs2(const uint32_t* p, std::ptrdiff_t step)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + step)));
+}
+
+inline void StorePairs2(uint32_t* p, std::ptrdiff_t step, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + step), _mm_unpackhi_epi64(v, v));
+}
+
+// The two pixels of eight rows in one vector, row r in lanes 2r and 2r + 1,
+// and back. (The quarters are taken by zero-masked extracts: the plain ones
+// of this compiler's headers start from an undefined vector, which its
+// uninitialised-value warning then reports.)
+VELMORA_AVX512 inline __m512i LoadPairs16(const uint32_t* p, std::ptrdiff_t step)
+{
+    __m512i v = _mm512_castsi128_si512(LoadPairs2(p, step));
+    v = _mm512_inserti32x4(v, LoadPairs2(p + 2 * step, step), 1);
+    v = _mm512_inserti32x4(v, LoadPairs2(p + 4 * step, step), 2);
+    return _mm512_inserti32x4(v, LoadPairs2(p + 6 * step, step), 3);
+}
+
+VELMORA_AVX512 inline void StorePairs16(uint32_t* p, std::ptrdiff_t step, __m512i v)
+{
+    StorePairs2(p, step, _mm512_maskz_extracti32x4_epi32(0xF, v, 0));
+    StorePairs2(p + 2 * step, step, _mm512_maskz_extracti32x4_epi32(0xF, v, 1));
+    StorePairs2(p + 4 * step, step, _mm512_maskz_extracti32x4_epi32(0xF, v, 2));
+    StorePairs2(p + 6 * step, step, _mm512_maskz_extracti32x4_epi32(0xF, v, 3));
+}
+
 // Rows of two pixels, eight rows a step: the rows' pixels and alphas are
 // packed into one vector, blended as sixteen pixels and put back row by
 // row. The nine-piece looks' side edges are such rows. Only for draws
@@ -781,25 +828,19 @@ VELMORA_AVX512 int32_t BlendAlphaPairs16(const AlphaConstants16& k, uint32_t* ta
 {
     int32_t done = 0;
     for (; done + 8 <= rows; done += 8) {
-        std::uint64_t sourcePairs[8], targetPairs[8];
-        std::uint16_t alphaPairs[8];
-        for (int r = 0; r < 8; ++r) {
-            std::memcpy(&sourcePairs[r], source + r * sourceStep, 8);
-            std::memcpy(&targetPairs[r], target + r * targetStep, 8);
-            std::memcpy(&alphaPairs[r], alpha + r * sourceAlphaStep, 2);
-        }
-        const __m128i b =
-            WeighAlpha16(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaPairs)), weight);
+        const __m128i b = WeighAlpha16(
+            k,
+            _mm_set_epi64x(std::int64_t(AlphaPairs4(alpha + 4 * sourceAlphaStep, sourceAlphaStep)),
+                           std::int64_t(AlphaPairs4(alpha, sourceAlphaStep))),
+            weight);
         const __mmask16 none = _mm_testn_epi8_mask(b, b);
         if (none != 0xFFFF) {
             const __mmask16 whole = _mm_cmpeq_epi8_mask(b, _mm_set1_epi8(-1));
-            const __m512i src = _mm512_loadu_si512(sourcePairs);
+            const __m512i src = LoadPairs16(source, sourceStep);
             const __m512i out = whole == 0xFFFF
                 ? src
-                : BlendAlphaLanes16(k, b, src, _mm512_loadu_si512(targetPairs), whole, none);
-            _mm512_storeu_si512(targetPairs, out);
-            for (int r = 0; r < 8; ++r)
-                std::memcpy(target + r * targetStep, &targetPairs[r], 8);
+                : BlendAlphaLanes16(k, b, src, LoadPairs16(target, targetStep), whole, none);
+            StorePairs16(target, targetStep, out);
         }
         target += 8 * targetStep;
         source += 8 * sourceStep;
@@ -869,6 +910,20 @@ VELMORA_AVX512 void BlendDirectAlphaRows16(RasterWorkingSet& state, int32_t rows
     s.directSourceAlpha = alpha;
 }
 
+// The two pixels of four rows in one vector, row r in lanes 2r and 2r + 1,
+// and back.
+VELMORA_AVX2 inline __m256i LoadPairs8(const uint32_t* p, std::ptrdiff_t step)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs2(p, step)),
+                                   LoadPairs2(p + 2 * step, step), 1);
+}
+
+VELMORA_AVX2 inline void StorePairs8(uint32_t* p, std::ptrdiff_t step, __m256i v)
+{
+    StorePairs2(p, step, _mm256_castsi256_si128(v));
+    StorePairs2(p + 2 * step, step, _mm256_extracti128_si256(v, 1));
+}
+
 // Rows of two pixels, four rows a step (AVX2) or two (SSE2): the rows'
 // pixels and alphas are packed into one vector, blended together and put
 // back row by row, as the AVX-512 form does with eight. Only for draws
@@ -881,25 +936,14 @@ VELMORA_AVX2 int32_t BlendAlphaPairs8(const AlphaConstants8& k, uint32_t* target
 {
     int32_t done = 0;
     for (; done + 4 <= rows; done += 4) {
-        std::uint64_t sourcePairs[4], targetPairs[4];
-        std::uint16_t alphaPairs[4];
-        for (int r = 0; r < 4; ++r) {
-            std::memcpy(&sourcePairs[r], source + r * sourceStep, 8);
-            std::memcpy(&alphaPairs[r], alpha + r * sourceAlphaStep, 2);
-        }
-        std::uint64_t eight;
-        std::memcpy(&eight, alphaPairs, 8);
+        const std::uint64_t eight = AlphaPairs4(alpha, sourceAlphaStep);
         if (eight != 0) {
-            const __m256i src = Load8(sourcePairs);
-            if (weight == 256 && eight == ~std::uint64_t(0)) {
-                Store8(targetPairs, src);
-            } else {
-                for (int r = 0; r < 4; ++r)
-                    std::memcpy(&targetPairs[r], target + r * targetStep, 8);
-                Store8(targetPairs, BlendAlphaLanes8(k, eight, src, Load8(targetPairs), weight));
-            }
-            for (int r = 0; r < 4; ++r)
-                std::memcpy(target + r * targetStep, &targetPairs[r], 8);
+            const __m256i src = LoadPairs8(source, sourceStep);
+            StorePairs8(
+                target, targetStep,
+                weight == 256 && eight == ~std::uint64_t(0)
+                    ? src
+                    : BlendAlphaLanes8(k, eight, src, LoadPairs8(target, targetStep), weight));
         }
         target += 4 * targetStep;
         source += 4 * sourceStep;
@@ -916,24 +960,15 @@ int32_t BlendAlphaPairs4(uint32_t* target, const uint32_t* source, const std::ui
     const __m128i weights = _mm_set1_epi16(short(weight));
     int32_t done = 0;
     for (; done + 2 <= rows; done += 2) {
-        std::uint16_t alphaPairs[2];
-        std::memcpy(&alphaPairs[0], alpha, 2);
-        std::memcpy(&alphaPairs[1], alpha + sourceAlphaStep, 2);
-        uint32_t four;
-        std::memcpy(&four, alphaPairs, 4);
+        std::uint16_t first, second;
+        std::memcpy(&first, alpha, 2);
+        std::memcpy(&second, alpha + sourceAlphaStep, 2);
+        const uint32_t four = uint32_t(first) | uint32_t(second) << 16;
         if (four != 0) {
-            const __m128i src =
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source +
-                                                                                    sourceStep)));
-            const __m128i dst =
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(target)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target +
-                                                                                    targetStep)));
-            const __m128i out = BlendAlphaLanes4(src, dst, four, weights, colourMask);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(target), out);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(target + targetStep),
-                             _mm_unpackhi_epi64(out, out));
+            const __m128i out =
+                BlendAlphaLanes4(LoadPairs2(source, sourceStep), LoadPairs2(target, targetStep),
+                                 four, weights, colourMask);
+            StorePairs2(target, targetStep, out);
         }
         target += 2 * targetStep;
         source += 2 * sourceStep;

@@ -53,7 +53,7 @@ bool RasterCircle(C_Surface* target, const C_Circle& circle, const C_Color& colo
 {
     // Held from the set-up through the span fill, so that no other drawing
     // changes the span table between the scan and the fill.
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (!SetUpSolidRaster(target, colour, viewport, clip))
         return false;
     const std::int32_t cx = CircleCoordinate(circle.centre.x);

@@ -66,7 +66,7 @@ void RunWalk(const Walk& walk, std::int32_t low, std::int32_t high, Plot&& plot)
 bool RasterLine(const C_Vector2D& start, C_Surface* target, const C_Vector2D& end,
                 const C_Color& colour, const C_Rect* viewport, const C_Rect* clip)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (!SetUpSolidRaster(target, colour, viewport, clip))
         return false;
     const std::int64_t sx = ToFixed(start.x);

@@ -6,7 +6,7 @@
 bool RasterPoint(C_Surface* target, const C_Vector2D& position, const C_Color& colour,
                  const C_Rect* viewport, const C_Rect* clip)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (!SetUpSolidRaster(target, colour, viewport, clip))
         return false;
     const RasterBounds& b = RasterState.bounds;

@@ -535,7 +535,7 @@ void OutlineBox(const Box& box, const Edges& edges, const RectPainter& painter)
 bool RasterFillRect(C_Surface* target, const C_Rect& rect, const C_Color& colour,
                     const C_Rect* viewport, const C_Rect* clip, std::uint8_t filled, float opacity)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (opacity == 0.0f)
         return true;
     const std::int32_t weight = WeightOf(opacity);

@@ -6,7 +6,7 @@
 
 bool FillSpans(C_Surface* target, const C_Color& colour, const C_Rect* viewport, const C_Rect* clip)
 {
-    SpinLockGuard guard(RasterLock);
+    RasterLockGuard guard;
     if (!SetUpSolidRaster(target, colour, viewport, clip))
         return false;
     FillSpansLocked();

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 #include "core/SpinLock.h"
+#include "core/ValueTypes.h"
 #include "image/Image.h"
+#include "image/ImageFill.h"
+#include "render/Channel.h"
 #include "render/RasterState.h"
+#include "render/Surface.h"
+#include "render/raster/RectRaster.h"
 
 namespace {
 
@@ -39,6 +48,14 @@ struct Images {
         CreateImage(&other, 3, 3, PixelFormats::Rgb565, PixelFormats::None);
     }
 };
+
+// The first pixel of a 32-bit image.
+std::uint32_t ReadPixel(const C_Image* image)
+{
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, image->pixels, sizeof pixel);
+    return pixel;
+}
 
 } // namespace
 
@@ -103,4 +120,40 @@ TEST(RasterState, ARepeatedBindMatchesABindFromScratch)
     EXPECT_FALSE(BindRasterImages(&images.colour, nullptr));
     EXPECT_FALSE(BindRasterImages(nullptr, nullptr));
     EXPECT_EQ(RasterState.target.image, nullptr);
+}
+
+// The rasterisers' guard leaves RasterLock free after every draw, as the
+// decrement would, and keeps a draw on another thread waiting until the
+// holder lets go.
+TEST(RasterState, RasterLockIsFreeAfterADrawAndExcludesOtherThreads)
+{
+    C_Surface target;
+    auto* frame = new C_Image();
+    CreateImage(frame, 4, 4, PixelFormats::Argb8888, PixelFormats::None);
+    FillImage(C_Color(0.0f, 0.0f, 0.0f, 1.0f), frame);
+    target.SetChannelImage(frame, ChannelIds::Colour);
+    const C_Rect square = AbsoluteRect(0, 0, 4, 4);
+    const C_Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    const std::uint32_t black = ReadPixel(frame);
+
+    ASSERT_TRUE(RasterFillRect(&target, square, C_Color(0.0f, 0.0f, 1.0f, 1.0f), nullptr, nullptr,
+                               1, 1.0f));
+    EXPECT_EQ(RasterLock.load(), 0);
+    FillImage(C_Color(0.0f, 0.0f, 0.0f, 1.0f), frame);
+
+    Lock(RasterLock);
+    std::atomic<bool> done{false};
+    std::thread drawer([&] {
+        RasterFillRect(&target, square, white, nullptr, nullptr, 1, 1.0f);
+        done = true;
+    });
+    // However long the other thread runs, it cannot draw while the lock is held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(ReadPixel(frame), black);
+    Unlock(RasterLock);
+    drawer.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_NE(ReadPixel(frame), black);
+    EXPECT_EQ(RasterLock.load(), 0);
 }

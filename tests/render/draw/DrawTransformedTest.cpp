@@ -9,6 +9,7 @@
 
 #include "core/ErrorState.h"
 #include "core/Rect.h"
+#include "render/RasterState.h"
 #include "render/draw/DrawTestSupport.h"
 #include "render/draw/DrawTransformed.h"
 #include "render/draw/WideSamplers.h"
@@ -691,6 +692,18 @@ TEST(DrawTransformedRepeat, ADrawAfterAChangeGivesThePixelsOfAFreshDraw)
          }},
         {"the wide routines switched off",
          [](TestSource&, TestTarget&, DrawParams&, C_Rect&) { UseWideRoutines = false; }},
+        // The target's record is made by a bind, which is compared apart
+        // from the words of the other inputs.
+        {"another target drawn on",
+         [](TestSource&, TestTarget&, DrawParams&, C_Rect&) {
+             TestTarget other(6, 6);
+             TestSource otherSource(2, 2);
+             DrawParams otherParams = Params();
+             DrawTransformed(&otherSource.surface, other.surface, nullptr, nullptr, nullptr,
+                             C_Vector2D(0, 0), &otherParams);
+         }},
+        {"the target's record replaced",
+         [](TestSource&, TestTarget&, DrawParams&, C_Rect&) { RasterState.target = RasterTarget(); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -731,6 +744,45 @@ TEST(DrawTransformedRepeat, ADrawAfterAChangeGivesThePixelsOfAFreshDraw)
             sources.push_back(std::move(source));
         }
         // The second draw lands right of column 8, where only it draws.
+        ExpectPixels(repeated, [&](int x, int y) { return x < 8 ? repeated.At(x, y) : fresh.At(x, y); });
+    }
+}
+
+// A draw without a record of its own, or with the program's default record
+// handed in, reads that shared record under the lock: a change to it
+// between two draws shows in the second as in a draw made afresh.
+TEST(DrawTransformedRepeat, DrawsWithTheDefaultRecordFollowItsChanges)
+{
+    DrawParams& shared = DefaultDrawParams();
+    const DrawParams saved = shared;
+    for (const bool handedIn : {false, true}) {
+        SCOPED_TRACE(handedIn ? "handed in" : "none given");
+        TestTarget repeated(24, 12), fresh(24, 12);
+        for (TestTarget* target : {&repeated, &fresh}) {
+            TestSource source(5, 4, true, true);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    SetPixel(*source.colour, x, y, 0xFF000000u | std::uint32_t(x * 50 + y * 9));
+                    SetPixel(*source.alpha, x, y, std::uint32_t(40 + x * 40 + y * 10));
+                }
+            target->Fill(0xFF203040u);
+            const C_Rect piece = AbsoluteRect(0, 0, 5, 4);
+            auto draw = [&](float x) {
+                return DrawTransformed(&source.surface, target->surface, &piece, nullptr, nullptr,
+                                       C_Vector2D(x, 1.5f, 0), handedIn ? &shared : nullptr);
+            };
+            if (target == &repeated) {
+                EXPECT_TRUE(draw(1));
+                shared.opacity = 0.4f;
+            } else {
+                shared.opacity = 0.4f;
+                TestSource other(3, 3);
+                DrawTransformed(&other.surface, target->surface, nullptr, nullptr, nullptr,
+                                C_Vector2D(0, 0), nullptr);
+            }
+            EXPECT_TRUE(draw(9));
+            shared = saved;
+        }
         ExpectPixels(repeated, [&](int x, int y) { return x < 8 ? repeated.At(x, y) : fresh.At(x, y); });
     }
 }

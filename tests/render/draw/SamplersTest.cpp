@@ -510,7 +510,8 @@ namespace {
 // every width from 1 to 20 (the last pixels of a row take a step of their
 // own) and rows of two pixels packed several rows a step, through the
 // AVX-512, AVX2 and SSE2 forms where the processor has them, each against
-// the scalar routine, pixel for pixel, mirrored or not, opaque or not.
+// the scalar routine, pixel for pixel, mirrored or not, opaque or not, with
+// alphas mixed, all 255 (packed rows stored whole) or all 0 (left alone).
 TEST(Samplers, NarrowAlphaRowsMatchTheScalarOnesOnEveryPath)
 {
     const bool hasAvx2 = UseAvx2Routines, hasAvx512 = UseAvx512Routines;
@@ -523,20 +524,32 @@ TEST(Samplers, NarrowAlphaRowsMatchTheScalarOnesOnEveryPath)
                           {"SSE2", true, false, false}};
     std::uint32_t seed = 31337;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    enum Alphas { Mixed, Opaque, Clear };
+    const struct {
+        std::uint8_t mirror;
+        Alphas alphas;
+    } kinds[] = {{0, Mixed}, {1, Mixed}, {0, Opaque}, {1, Opaque}, {0, Clear}, {1, Clear}};
     for (int width = 1; width <= 20; ++width)
-        for (int height : {1, 3, 9, 13})
+        for (int height : {1, 3, 9, 13, 16})
             for (float opacity : {1.0f, 0.6f})
-                for (std::uint8_t mirror : {0, 1}) {
+                for (const auto& [mirror, alphas] : kinds) {
                     SCOPED_TRACE(testing::Message() << "width " << width << " height " << height
                                                     << " opacity " << opacity << " mirror "
-                                                    << int(mirror));
+                                                    << int(mirror) << " alphas " << int(alphas));
                     TestSource source(width, height, true, true);
                     for (int y = 0; y < height; ++y)
                         for (int x = 0; x < width; ++x) {
                             SetPixel(*source.colour, x, y, next());
                             const std::uint32_t a = next() >> 24;
+                            const std::uint32_t mixed = y % 4 == 1 ? 255
+                                : y % 4 == 2                       ? 0
+                                : a < 60                           ? 0
+                                : a > 200                          ? 255
+                                                                   : a;
                             SetPixel(*source.alpha, x, y,
-                                     y % 4 == 1 ? 255 : y % 4 == 2 ? 0 : a < 60 ? 0 : a > 200 ? 255 : a);
+                                     alphas == Opaque      ? 255
+                                         : alphas == Clear ? 0
+                                                           : mixed);
                         }
                     TestTarget scalar(30, 20);
                     std::uint32_t fill = next();
