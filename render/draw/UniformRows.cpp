@@ -26,6 +26,31 @@ namespace {
 using std::int32_t;
 using std::uint32_t;
 
+#if defined(__SSE2__)
+
+#define VELMORA_AVX2 __attribute__((target("avx2")))
+#define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// True when the pixels and alphas first .. end - 1 are all `pixel` and
+// `alpha`, sixteen a step; the last step's loads are masked to the row.
+VELMORA_AVX512 bool AllSame16(const uint32_t* pixels, const std::uint8_t* alphas, int32_t first,
+                              int32_t end, uint32_t pixel, std::uint8_t alpha)
+{
+    const __m512i p = _mm512_set1_epi32(int(pixel));
+    const __m128i a = _mm_set1_epi8(char(alpha));
+    for (int32_t x = first; x < end; x += 16) {
+        const int32_t n = std::min(end - x, 16);
+        const auto lanes = __mmask16(n == 16 ? 0xFFFFu : (1u << n) - 1);
+        if (_mm512_mask_cmpneq_epi32_mask(lanes, _mm512_maskz_loadu_epi32(lanes, pixels + x), p) !=
+                0 ||
+            _mm_mask_cmpneq_epi8_mask(lanes, _mm_maskz_loadu_epi8(lanes, alphas + x), a) != 0)
+            return false;
+    }
+    return true;
+}
+
+#endif
+
 // The source row's one pixel and alpha over the columns nearest sampling
 // can read, first .. end - 1 (the first alone for an empty span, where the
 // clamp keeps to it); false when they are not all the same.
@@ -34,6 +59,10 @@ bool UniformRow(const uint32_t* pixels, const std::uint8_t* alphas, int32_t firs
 {
     pixel = pixels[first];
     alpha = alphas[first];
+#if defined(__SSE2__)
+    if (UseWideRoutines && UseAvx2Routines && UseAvx512Routines)
+        return AllSame16(pixels, alphas, first + 1, end, pixel, alpha);
+#endif
     for (int32_t x = first + 1; x < end; ++x)
         if (pixels[x] != pixel || alphas[x] != alpha)
             return false;
@@ -58,9 +87,6 @@ void BlendRowScalar(uint32_t* target, int32_t from, int32_t count, uint32_t pixe
 }
 
 #if defined(__SSE2__)
-
-#define VELMORA_AVX2 __attribute__((target("avx2")))
-#define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 
 // Each pixel's low colour bytes (the masks 0x00FF00FF) and high ones
 // (0xFF00FF00) are blended in place in their 16-bit lanes: both sums stay
