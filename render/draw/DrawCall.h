@@ -74,6 +74,7 @@ struct RecordedDraw {
     RoutineNeeds needs;
     bool mirrorX = false, mirrorY = false;
     bool scaled = false;
+    bool uniformRows = false; // set by the memo that keeps it (UniformRows.h)
     std::uint16_t state = 0;
     RasterBounds bounds;
 

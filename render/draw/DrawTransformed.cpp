@@ -19,6 +19,7 @@
 #include "render/draw/DrawKey.h"
 #include "render/draw/PixelPipeline.h"
 #include "render/draw/RowRoutines.h"
+#include "render/draw/UniformRows.h"
 #include "render/draw/WideSamplers.h"
 
 namespace {
@@ -1403,9 +1404,13 @@ void ReplayDraws(C_Image* colour, C_Image* alpha, const RecordedDraw* draws, int
         s.params = call.params;
         PreparePiece(call, s);
         RasterState.bounds = draw.bounds;
-        if (draw.scaled)
+        if (draw.scaled) {
+            // Rows that were each one value when kept may be drawn from it.
+            s.rowRoutine = draw.uniformRows ? UniformRowsRoutine(state.sampler.rowRoutine)
+                                            : state.sampler.rowRoutine;
             DrawScaled(call);
-        else
+        } else {
             DrawDirect(call);
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/ValueTypes.h"
 #include "render/Channel.h"
 #include "render/Surface.h"
+#include "render/draw/UniformRows.h"
 #include "render/draw/WideSamplers.h"
 
 bool UseFramedImageMemo = true;
@@ -236,9 +237,13 @@ void FramedImageMemo::Keep(const DrawKey& key, const DrawRecorder& recorder, boo
     std::memcpy(at + KeyOffset, key.Words(), std::size_t(key.Size()) * sizeof(std::uint32_t));
     std::byte* draws = at + DrawsOffset(std::size_t(key.Size()));
     for (int d = 0; d < recorder.DrawCount(); ++d) {
+        const RecordedDraw& recorded = recorder.Draws()[d];
         RecordedDraw* draw =
-            new (draws + std::size_t(d) * sizeof(RecordedDraw)) RecordedDraw(recorder.Draws()[d]);
-        draw->state = std::uint16_t(shared[draw->state]);
+            new (draws + std::size_t(d) * sizeof(RecordedDraw)) RecordedDraw(recorded);
+        draw->state = std::uint16_t(shared[recorded.state]);
+        // Decided once here from the pixels as they are; the replay looks at
+        // each source row again, as the pixels alone may change.
+        draw->uniformRows = HasUniformRows(recorded, recorder.States()[recorded.state]);
     }
     used_ += bytes;
     ++entries_;
