@@ -35,11 +35,24 @@ export SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Starts Xvfb on a free display of the given size and exports DISPLAY once
-# the server answers a client. Two servers starting at the same moment on a
-# machine without /tmp/.X11-unix can race for it and one of them refuses
-# clients, so a server that does not answer is replaced, up to three times.
+# the server answers a client. Two servers starting at the same moment can
+# race for one display number, and then a program meant for one of them may
+# reach the other and lose it when that one's test ends; so the starts of
+# all the scripts, of every build tree, take turns under one lock file. A
+# server that does not answer is replaced, up to three times.
 start_xvfb() {  # width height
     screen_width=$1
+    local turn
+    exec {turn}>"/tmp/velmora-xvfb-start.lock"
+    flock -w 60 "$turn" || true
+    start_xvfb_locked "$@"
+    local started=$?
+    flock -u "$turn"
+    exec {turn}>&-
+    return $started
+}
+
+start_xvfb_locked() {  # width height
     for _ in 1 2 3; do
         rm -f "$work/display"
         Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
