@@ -36,19 +36,33 @@ std::uint64_t TextBlockMemo::HashOf(const Key& key)
     }
     sum ^= sum >> 31;
     sum *= 0xBF58476D1CE4E5B9u;
-    return sum ^ (sum >> 29);
+    return (sum ^ (sum >> 29)) | 1;
+}
+
+// A key may sit in either of two sets its hash picks, which keeps the
+// calls of a frame from crowding one set.
+void TextBlockMemo::SetsOf(std::uint64_t hash, std::uint64_t (&sets)[2])
+{
+    sets[0] = (hash >> 32) % Sets; // the low bit is always set
+    sets[1] = (hash >> 48) % Sets;
 }
 
 TextBlockMemo::Entry* TextBlockMemo::Find(const Key& key, std::uint64_t hash)
 {
     if (entries_ == nullptr)
         return nullptr;
-    Entry* set = &entries_[(hash % Sets) * Ways];
-    for (int w = 0; w < Ways; ++w) {
-        Entry& e = set[w];
-        if (e.used && e.hash == hash && std::memcmp(e.key.words, key.words, sizeof key.words) == 0) {
-            e.stamp = ++clock_;
-            return &e;
+    std::uint64_t sets[2];
+    SetsOf(hash, sets);
+    for (std::uint64_t set : sets) {
+        Tags& tags = tags_[set];
+        for (int w = 0; w < Ways; ++w) {
+            if (tags.hashes[w] != hash)
+                continue;
+            Entry& e = entries_[set * Ways + std::uint64_t(w)];
+            if (std::memcmp(e.key.words, key.words, sizeof key.words) == 0) {
+                tags.stamps[w] = ++clock_;
+                return &e;
+            }
         }
     }
     return nullptr;
@@ -60,24 +74,37 @@ TextBlockMemo::Entry* TextBlockMemo::Keep(const Key& key, std::uint64_t hash,
     if (recording.abandoned)
         return nullptr;
     if (entries_ == nullptr) {
-        entries_.reset(new (std::nothrow) Entry[Sets * Ways]);
+        tags_.reset(new (std::nothrow) Tags[Sets]);
+        entries_.reset(tags_ != nullptr ? new (std::nothrow) Entry[Sets * Ways] : nullptr);
         if (entries_ == nullptr)
             return nullptr;
     }
-    Entry* set = &entries_[(hash % Sets) * Ways];
-    Entry* slot = &set[0];
-    for (int w = 0; w < Ways; ++w) {
-        if (!set[w].used) {
-            slot = &set[w];
-            break;
+    // A free entry of either set, else the least recently used of both.
+    std::uint64_t sets[2];
+    SetsOf(hash, sets);
+    std::uint64_t set = sets[0];
+    int slot = -1;
+    for (std::uint64_t s : sets) {
+        const Tags& tags = tags_[s];
+        for (int w = 0; w < Ways; ++w) {
+            if (tags.hashes[w] == 0) {
+                set = s;
+                slot = w;
+                break;
+            }
+            // Older, across the clock's wrap.
+            if (slot < 0 || tags.stamps[w] - tags_[set].stamps[slot] > 0x80000000u) {
+                set = s;
+                slot = w;
+            }
         }
-        if (set[w].stamp - slot->stamp > 0x80000000u) // older, across the clock's wrap
-            slot = &set[w];
+        if (tags.hashes[slot] == 0 && set == s)
+            break;
     }
-    Entry& e = *slot;
-    e.used = true;
-    e.hash = hash;
-    e.stamp = ++clock_;
+    Tags& tags = tags_[set];
+    tags.hashes[slot] = hash;
+    tags.stamps[slot] = ++clock_;
+    Entry& e = entries_[set * Ways + std::uint64_t(slot)];
     e.key = key;
     e.runCount = recording.runCount;
     for (int r = 0; r < recording.runCount; ++r)
@@ -87,10 +114,16 @@ TextBlockMemo::Entry* TextBlockMemo::Keep(const Key& key, std::uint64_t hash,
     return &e;
 }
 
+void TextBlockMemo::Forget(const Entry& entry)
+{
+    const std::ptrdiff_t index = &entry - entries_.get();
+    tags_[index / Ways].hashes[index % Ways] = 0;
+}
+
 void TextBlockMemo::Clear()
 {
-    if (entries_ == nullptr)
+    if (tags_ == nullptr)
         return;
-    for (int i = 0; i < Sets * Ways; ++i)
-        entries_[i].used = false;
+    for (int i = 0; i < Sets; ++i)
+        tags_[i] = Tags();
 }

@@ -22,15 +22,15 @@
 
 class C_Surface;
 
-// Up to Sets x Ways kept calls, a key's set picked by its hash, the least
-// recently used entry of a set replaced.
+// Up to Sets x Ways kept calls, a key in either of two sets its hash
+// picks, the least recently used entry of the two replaced.
 class TextBlockMemo {
 public:
     static constexpr int MaxText = 32; // bytes of the longest text kept
     static constexpr int MaxPieces = MaxText + 3; // every character and the ellipsis dots
     static constexpr int MaxRuns = 4; // runs of one kept call
-    static constexpr int Ways = 4; // entries a key may sit in
-    static constexpr int Sets = 128; // groups of Ways entries
+    static constexpr int Ways = 8; // entries a key may sit in
+    static constexpr int Sets = 64; // groups of Ways entries
     // The words of a key: the call's inputs, bit for bit (see the text
     // drawing's MemoKeyOf), the text's bytes among them; 69 are written.
     static constexpr int KeyWords = 72;
@@ -53,9 +53,6 @@ public:
     };
     // A kept call: its key and what it gave.
     struct Entry {
-        bool used = false; // holds a call
-        std::uint64_t hash = 0; // of the key
-        std::uint32_t stamp = 0; // the clock when last found or kept
         Key key; // the call's inputs
         float scale = 0; // of the glyphs
         float clipX1 = 0; // left of the clip area the runs were drawn in
@@ -85,7 +82,8 @@ public:
     TextBlockMemo(const TextBlockMemo&) = delete;
     TextBlockMemo& operator=(const TextBlockMemo&) = delete;
 
-    // The hash of the key's leading words.
+    // The hash of the key's leading words; never 0, which marks a free
+    // entry.
     static std::uint64_t HashOf(const Key& key);
     // The entry kept for the key, or none.
     Entry* Find(const Key& key, std::uint64_t hash);
@@ -94,7 +92,7 @@ public:
     // can be had.
     Entry* Keep(const Key& key, std::uint64_t hash, const Recording& recording);
     // Drops one entry.
-    void Forget(Entry& entry) { entry.used = false; }
+    void Forget(const Entry& entry);
     // Drops every entry.
     void Clear();
 
@@ -104,6 +102,15 @@ public:
     void NoteHit() { ++hits_; }
 
 private:
+    // A set's hashes (0 for a free entry) and stamps (the clock when each
+    // entry was last found or kept), apart from the entries, so that a
+    // lookup reads one line and only the entry whose hash matches.
+    static void SetsOf(std::uint64_t hash, std::uint64_t (&sets)[2]);
+    struct Tags {
+        std::uint64_t hashes[Ways] = {};
+        std::uint32_t stamps[Ways] = {};
+    };
+    std::unique_ptr<Tags[]> tags_; // Sets, made with the entries
     std::unique_ptr<Entry[]> entries_; // Sets x Ways, made on the first Keep
     std::uint32_t clock_ = 0;
     std::uint64_t hits_ = 0;
