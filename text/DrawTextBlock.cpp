@@ -14,6 +14,7 @@
 #include "render/DrawParams.h"
 #include "render/Surface.h"
 #include "render/draw/Blit.h"
+#include "render/draw/DrawCall.h"
 #include "render/draw/DrawTransformed.h"
 #include "render/draw/GlyphRows.h"
 #include "render/raster/RectRaster.h"
@@ -23,6 +24,7 @@
 #include "text/FontType.h"
 #include "text/Glyph.h"
 #include "text/GlyphDelivery.h"
+#include "text/TextBlockMemo.h"
 #include "text/TextFormat.h"
 #include "text/TextLayout.h"
 
@@ -90,6 +92,34 @@ C_Surface* PageOf(const C_Font& font, std::int32_t position)
     return font.pages != nullptr && position >= 0
         ? static_cast<C_Surface*>(font.pages->At(uint32_t(position)))
         : nullptr;
+}
+
+// The glyph parameters of a text: the scale (s, s), the colour's opacity and
+// tint, everything else as a fresh record has it.
+void SetGlyphParams(DrawParams& params, float s, const C_Color& colour)
+{
+    params.scale = C_Vector2D(s, s);
+    params.opacity = colour.alpha;
+    params.tintColour = colour;
+    params.tintEnabled = 0;
+}
+
+// A run of one page's pieces goes straight from the page's coverage onto
+// the frame when the glyph blit takes it, and through the transformed
+// drawing otherwise; both give the same pixels.
+void DrawGlyphRun(C_Surface* page, C_Surface* target, const C_Rect& clip, DrawParams& params,
+                  const TransformedPiece* pieces, int count, bool batched)
+{
+    bool drawn = false;
+    if (batched) {
+        SpinLockGuard guard(RasterLock);
+        GlyphBlit blit;
+        drawn = PrepareGlyphBlitLocked(page, target, &clip, params, blit);
+        if (drawn)
+            DrawGlyphPiecesLocked(blit, pieces, count);
+    }
+    if (!drawn)
+        DrawTransformedPieces(page, target, nullptr, &clip, &params, pieces, count);
 }
 
 // A font's glyph table as the call reads it.
@@ -200,6 +230,13 @@ public:
 
     float W = 0;
     float H = 0;
+    // Where the runs drawn are handed over, or none; what else the call
+    // draws abandons it.
+    TextBlockMemo::Recording* recording = nullptr;
+    float ClipX1() const { return CL.x1; }
+    float ClipY1() const { return CL.y1; }
+    float ClipX2() const { return CL.x2; }
+    float ClipY2() const { return CL.y2; }
 
 private:
     // The measuring walk ran, its lines starting at this x.
@@ -279,6 +316,7 @@ private:
     struct GlyphRun {
         static constexpr int Capacity = 64;
         C_Surface* page = nullptr;
+        std::int32_t pagePosition = -1; // in the font's page list
         TransformedPiece pieces[Capacity];
         int count = 0;
     };
@@ -297,10 +335,7 @@ private:
 
 void TextBlock::SetDrawParams(const C_Color& colour)
 {
-    params.scale = C_Vector2D(s, s);
-    params.opacity = colour.alpha;
-    params.tintColour = colour;
-    params.tintEnabled = 0;
+    SetGlyphParams(params, s, colour);
     // Only a hook turns a glyph (and sets the angle back after it).
     batchable = format.glyphHook == nullptr && in.batchGlyphs && params.angle == 0 &&
         params.mirrorX == 0 && params.mirrorY == 0 && params.wrapX == 0 && params.wrapY == 0;
@@ -554,6 +589,8 @@ void TextBlock::KeepLineBeforeDrawing(const Line& line, float t)
 void TextBlock::Fill(float left, float top, float right, float bottom, const C_Color& colour)
 {
     FlushGlyphs();
+    if (recording != nullptr)
+        recording->abandoned = true;
     const C_Rect rect = AbsoluteRect(left, top, right, bottom);
     C_Surface* target = in.target;
     if (target->fillHandler != nullptr)
@@ -713,6 +750,7 @@ void TextBlock::PlaceCaret(float x, float y)
         if (run.page != page)
             FlushGlyphs();
         run.page = page;
+        run.pagePosition = variant.page;
         TransformedPiece piece{rect.x1, rect.y1, rect.x2, rect.y2, 0, 0};
         if (relative) {
             piece.left += 0.0f;
@@ -737,6 +775,8 @@ void TextBlock::DrawGlyphAlone(C_Surface& page, const C_Rect& rect, float hx, fl
                                float atY)
 {
     FlushGlyphs();
+    if (recording != nullptr)
+        recording->abandoned = true;
     const C_Vector2D at(atX, atY, Anchors::Absolute);
     const GlyphHook hook = format.glyphHook;
     if (hook == nullptr) {
@@ -752,23 +792,13 @@ void TextBlock::DrawGlyphAlone(C_Surface& page, const C_Rect& rect, float hx, fl
     params.angle = angle;
 }
 
-// A run goes straight from the page's coverage onto the frame when the
-// glyph blit takes it, and through the transformed drawing otherwise; both
-// give the same pixels.
 void TextBlock::FlushGlyphs()
 {
     if (run.count == 0)
         return;
-    bool drawn = false;
-    if (in.batchGlyphs) {
-        SpinLockGuard guard(RasterLock);
-        GlyphBlit blit;
-        drawn = PrepareGlyphBlitLocked(run.page, in.target, &CL, params, blit);
-        if (drawn)
-            DrawGlyphPiecesLocked(blit, run.pieces, run.count);
-    }
-    if (!drawn)
-        DrawTransformedPieces(run.page, in.target, nullptr, &CL, &params, run.pieces, run.count);
+    if (recording != nullptr)
+        recording->AddRun(run.page, run.pagePosition, params.hotspot, run.pieces, run.count);
+    DrawGlyphRun(run.page, in.target, CL, params, run.pieces, run.count, in.batchGlyphs);
     run.count = 0;
 }
 
@@ -1037,6 +1067,162 @@ void AnchorBlock(float& penX, float& penY, uint8_t blockAnchor, float width, flo
     }
 }
 
+// Writes a memo key word by word, floats by their bits (so -0 and 0, and
+// every NaN, differ).
+class KeyWriter {
+public:
+    explicit KeyWriter(TextBlockMemo::Key& key)
+        : key_(key)
+    {
+    }
+    void Word(uint32_t word) { key_.words[count_++] = word; }
+    void Float(float value) { Word(std::bit_cast<uint32_t>(value)); }
+    void Bytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+    {
+        Word(uint32_t(a) | uint32_t(b) << 8 | uint32_t(c) << 16 | uint32_t(d) << 24);
+    }
+    // The text's bytes in MaxText / 4 words, zero after its end.
+    void Text(const char* text, int64_t length)
+    {
+        uint32_t* words = &key_.words[count_];
+        constexpr int TextWords = TextBlockMemo::MaxText / 4;
+        for (int k = 0; k < TextWords; ++k)
+            words[k] = 0;
+        std::memcpy(words, text, std::size_t(length));
+        count_ += TextWords;
+    }
+    void Point(const C_Vector2D& p)
+    {
+        Float(p.x);
+        Float(p.y);
+        Word(p.anchor);
+    }
+    void Corners(float x1, float y1, float x2, float y2)
+    {
+        Float(x1);
+        Float(y1);
+        Float(x2);
+        Float(y2);
+    }
+    void Rect(const C_Rect& r)
+    {
+        Corners(r.x1, r.y1, r.x2, r.y2);
+        Bytes(r.anchor1, r.anchor2, 0, 0);
+        Point(r.hotspot);
+    }
+    // An optional rectangle of which only the corners are read.
+    void Area(const C_Rect* r)
+    {
+        Word(r != nullptr ? 1 : 0);
+        if (r != nullptr)
+            Corners(r->x1, r->y1, r->x2, r->y2);
+        else
+            Corners(0, 0, 0, 0);
+    }
+    void Layout(const TextLayout& l)
+    {
+        Point(l.hitPoint);
+        Point(l.scrollAdjustment);
+        Rect(l.layoutRect);
+        Float(l.caretTop);
+        Float(l.caretBottom);
+        Float(l.caretX);
+        Word(uint32_t(l.caretIndex));
+        Word(uint32_t(l.hitIndex));
+        Word(uint32_t(l.selectionStart));
+        Word(uint32_t(l.selectionEnd));
+        Float(l.topLineOffset);
+        Word(uint32_t(l.keptIndex));
+        Word(uint32_t(l.measuredSize.width));
+        Word(uint32_t(l.measuredSize.height));
+        Word(uint32_t(l.boxSize.width));
+        Word(uint32_t(l.boxSize.height));
+        Word(l.measureFlag);
+    }
+    // The words left, zero.
+    void Finish()
+    {
+        while (count_ < TextBlockMemo::KeyWords)
+            key_.words[count_++] = 0;
+    }
+
+private:
+    TextBlockMemo::Key& key_;
+    int count_ = 0;
+};
+
+// Everything a call's layout reads, bit for bit: the text, the type's size,
+// style and tag, the format's layout fields, the box, the pen, the block
+// anchor, the wraps and layoutOnly, the target's size, the viewport and
+// clip, and the whole layout record but its working value (every field the
+// call reads, and those it may leave as they were). The font's own state is
+// the memo's: it is dropped with the font's text cache. The colours are not
+// part of it: they reach only the glyph parameters, set afresh each call.
+void MemoKeyOf(const BlockInput& in, const C_Rect& box, const C_Vector2D& position,
+               uint8_t blockAnchor, const C_Rect* viewport, const C_Rect* clip,
+               TextBlockMemo::Key& key)
+{
+    // What tells the calls of a frame apart comes first: the memo's hash
+    // reads only those words.
+    KeyWriter w(key);
+    w.Rect(box);
+    w.Point(position);
+    w.Word(uint32_t(in.length));
+    w.Text(in.text, in.length);
+    const C_FontType& type = *in.type;
+    w.Float(type.size);
+    w.Bytes(type.style1, type.style2, type.variant, 0);
+    const C_TextFormat& f = *in.format;
+    w.Bytes(f.align, f.ellipsis, f.multiLine, f.password);
+    w.Bytes(f.leftAnchor, f.rightAnchor, 0, 0);
+    w.Float(f.lineOffset);
+    w.Float(f.left);
+    w.Float(f.right);
+    w.Bytes(blockAnchor, in.wrapX, in.wrapY, in.layoutOnly);
+    w.Word(uint32_t(in.target->width));
+    w.Word(uint32_t(in.target->height));
+    w.Area(viewport);
+    w.Area(clip);
+    w.Word(in.layout != nullptr ? 1 : 0);
+    if (in.layout != nullptr)
+        w.Layout(*in.layout);
+    w.Finish();
+}
+
+// The layout record as the call left it, but its working value, which no
+// call touches.
+void CopyLayoutResults(TextLayout& to, const TextLayout& from)
+{
+    const std::int32_t working = to.workingValue;
+    to = from;
+    to.workingValue = working;
+}
+
+// Draws a kept call's runs again, in order, with the glyph parameters of
+// this call's colour and the hotspot each run was drawn with, and writes
+// its layout record; false, with nothing drawn, when a page is no longer
+// the font's page at its position or has since been given a draw handler.
+bool DrawKept(const TextBlockMemo::Entry& e, const C_Font& font, C_Surface* target,
+              const C_Color& colour, TextLayout* layout)
+{
+    for (int r = 0; r < e.runCount; ++r) {
+        const TextBlockMemo::Run& run = e.runs[r];
+        if (PageOf(font, run.pagePosition) != run.page || run.page->drawHandler != nullptr)
+            return false;
+    }
+    DrawParams params;
+    SetGlyphParams(params, e.scale, colour);
+    const C_Rect clipArea = AbsoluteRect(e.clipX1, e.clipY1, e.clipX2, e.clipY2);
+    for (int r = 0; r < e.runCount; ++r) {
+        const TextBlockMemo::Run& run = e.runs[r];
+        params.hotspot = run.hotspot;
+        DrawGlyphRun(run.page, target, clipArea, params, &e.pieces[run.first], run.count, true);
+    }
+    if (layout != nullptr)
+        CopyLayoutResults(*layout, e.layout);
+    return true;
+}
+
 } // namespace
 
 bool DrawTextBlock(const C_Rect& box, const C_String* text, C_Font* font, C_FontType* type,
@@ -1075,13 +1261,35 @@ bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String
     in.layoutOnly = layoutOnly != 0;
     in.batchGlyphs = delivery == GlyphDelivery::Batched;
 
+    // A short text drawn as a kept call was, with every input the same, is
+    // drawn again from the font's memo. The glyph hook, one blit a glyph
+    // and a draw recording each make calls the memo cannot repeat.
+    FontTextCache* cache = font->TextCache();
+    TextBlockMemo* memo = cache != nullptr && in.length >= 0 &&
+            in.length <= TextBlockMemo::MaxText && in.format->glyphHook == nullptr &&
+            in.batchGlyphs && ActiveDrawRecorder == nullptr
+        ? &cache->Memo()
+        : nullptr;
+    TextBlockMemo::Key key;
+    std::uint64_t hash = 0;
+    if (memo != nullptr) {
+        MemoKeyOf(in, box, position, blockAnchor, viewport, clip, key);
+        hash = TextBlockMemo::HashOf(key);
+        if (TextBlockMemo::Entry* kept = memo->Find(key, hash)) {
+            if (DrawKept(*kept, *font, target, colour, layout)) {
+                memo->NoteHit();
+                return true;
+            }
+            memo->Forget(*kept);
+        }
+    }
+
     // The variant, its scale and the line height.
     const C_Glyph* reference = font->FindGlyph(ReferenceCode(in));
     if (reference == nullptr || reference->variants == nullptr || reference->variants->count == 0)
         return false;
     // The variant and the table come from what the font remembers; without
     // memory for that, from a walk and a table of this call's own.
-    FontTextCache* cache = font->TextCache();
     std::unique_ptr<GlyphTable> ownTable;
     float variantSize = 0, s = 0;
     const int64_t v = cache != nullptr
@@ -1111,8 +1319,22 @@ bool DrawTextBlockWith(GlyphDelivery delivery, const C_Rect& box, const C_String
     if (in.wrapX || in.wrapY || blockAnchor != 0 || (layout != nullptr && layout->measureFlag != 0))
         block.Measure(g.penX);
     AnchorBlock(g.penX, g.penY, blockAnchor, block.W, block.H);
+    TextBlockMemo::Recording recording;
+    if (memo != nullptr)
+        block.recording = &recording;
     block.Draw(g.penX, g.penY);
     if (layout != nullptr)
         block.Finish();
+    if (memo != nullptr) {
+        if (TextBlockMemo::Entry* kept = memo->Keep(key, hash, recording)) {
+            kept->scale = s;
+            kept->clipX1 = block.ClipX1();
+            kept->clipY1 = block.ClipY1();
+            kept->clipX2 = block.ClipX2();
+            kept->clipY2 = block.ClipY2();
+            if (layout != nullptr)
+                kept->layout = *layout;
+        }
+    }
     return true;
 }

@@ -7,8 +7,10 @@
 // rectangle through the target's fill handler or the rectangle fill, each
 // taking RasterLock itself. What a call remembers for the next is the
 // font's own (its text cache: the variant chosen for a reference glyph,
-// size and style, and the advances looked up), which gives the same
-// results as a fresh walk; drawing thread only.
+// size and style, the advances looked up, and the memo of recent short
+// texts: a call whose inputs all equal a kept call's draws that call's
+// glyph runs again and writes its layout record, without the walks), which
+// gives the same results as a fresh walk; drawing thread only.
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,8 @@ public:
     C_Surface* PageAt(std::int32_t position) const;
 
     // What the text drawing remembers of this font between calls (the
-    // variants it chose, the advances it looked up), made on first use;
+    // variants it chose, the advances it looked up, the glyph runs of
+    // recent short texts), made on first use;
     // none when no memory can be had. It is dropped by itself when the
     // font's glyphs, variants or lists are changed by the object
     // operations; a program that writes glyph or variant fields directly

@@ -132,6 +132,7 @@ void FontTextCache::Clear()
     tableCount_ = 0;
     nextTable_ = 0;
     lastTable_ = -1;
+    memo_.Clear();
 }
 
 int FontTextCache::SlotOf(const C_Glyph& glyph, std::uint32_t sizeBits)

@@ -6,7 +6,8 @@
 // What is kept: the variant position chosen for a reference glyph, a style
 // code, a variant tag and a size, and the glyph tables of a variant
 // position, scale and line height (each code's kind, advance and variant,
-// looked up on first use). Both are bounded, whatever the number of
+// looked up on first use), and the memo of recent short texts drawn with
+// the font (TextBlockMemo). All are bounded, whatever the number of
 // variants and sizes a font carries. Everything kept is dropped when the
 // font's glyphs may have changed: when any font, glyph or bitmap glyph has
 // been changed by its object operations since (Load, Free, Init, CopyTo
@@ -17,6 +18,8 @@
 
 #include <atomic>
 #include <cstdint>
+
+#include "text/TextBlockMemo.h"
 
 class C_BitmapGlyph;
 class C_Font;
@@ -94,6 +97,8 @@ public:
                                float& scale);
     // The glyph table of the variant position, scale and line height.
     GlyphTable& Table(std::uint32_t variant, float scale, float lineHeight);
+    // The recent short texts drawn with the font, dropped with the rest.
+    TextBlockMemo& Memo() { return memo_; }
     // The same choice by a walk over the glyph's variants, keeping nothing.
     static std::int64_t WalkVariants(const C_Glyph& glyph, const C_FontType& type,
                                      float& variantSize);
@@ -135,4 +140,5 @@ private:
     int tableCount_ = 0;
     int nextTable_ = 0;
     int lastTable_ = -1;
+    TextBlockMemo memo_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "render/TextShortcuts.h"
 #include "text/DrawTextBlock.h"
 #include "text/Font.h"
+#include "text/FontTextCache.h"
 #include "text/FontType.h"
 #include "text/Glyph.h"
 #include "text/GlyphDelivery.h"
@@ -1679,3 +1681,193 @@ TEST_F(GraphicApiTextTest, TheTextShortcutsDrawAsTheOperationsTheyFillIn)
 }
 
 } // namespace
+
+namespace {
+
+// Every field of a layout record, floats by their bits.
+std::vector<std::uint32_t> LayoutFields(const TextLayout& l)
+{
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return {bits(l.hitPoint.x), bits(l.hitPoint.y), l.hitPoint.anchor,
+            bits(l.scrollAdjustment.x), bits(l.scrollAdjustment.y), l.scrollAdjustment.anchor,
+            bits(l.layoutRect.x1), bits(l.layoutRect.y1), bits(l.layoutRect.x2),
+            bits(l.layoutRect.y2), bits(l.caretTop), bits(l.caretBottom), bits(l.caretX),
+            std::uint32_t(l.caretIndex), std::uint32_t(l.hitIndex), std::uint32_t(l.workingValue),
+            std::uint32_t(l.selectionStart), std::uint32_t(l.selectionEnd),
+            bits(l.topLineOffset), std::uint32_t(l.keptIndex),
+            std::uint32_t(l.measuredSize.width), std::uint32_t(l.measuredSize.height),
+            std::uint32_t(l.boxSize.width), std::uint32_t(l.boxSize.height), l.measureFlag};
+}
+
+// What one call gives: its result, the target's pixels, the layout record.
+struct MemoOutcome {
+    bool result = false;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> layout;
+    bool operator==(const MemoOutcome&) const = default;
+};
+
+// The inputs of one call, the text a string of its own so that it can be
+// edited in place.
+struct MemoCall {
+    TextCall call;
+    TextLayout layout = FreshLayout();
+    bool withLayout = true;
+    int targetWidth = 120;
+    int targetHeight = 60;
+};
+
+MemoOutcome RunMemoCall(TestFont& font, C_String& text, MemoCall& c)
+{
+    TestTarget target(c.targetWidth, c.targetHeight);
+    target.Fill(0xFF808080u);
+    TextLayout layout = c.layout;
+    MemoOutcome out;
+    out.result = DrawTextBlock(c.call.box, &text, &font.font, &c.call.type, &c.call.format,
+                               target.surface, c.call.colour, c.call.position, c.call.blockAnchor,
+                               c.call.wrapX, c.call.wrapY, Red, c.call.layoutOnly,
+                               c.withLayout ? &layout : nullptr, c.call.viewport, c.call.clip);
+    for (int y = 0; y < c.targetHeight; ++y)
+        for (int x = 0; x < c.targetWidth; ++x)
+            out.pixels.push_back(target.At(x, y));
+    out.layout = LayoutFields(layout);
+    return out;
+}
+
+std::uint64_t MemoHits(TestFont& font) { return font.font.TextCache()->Memo().Hits(); }
+
+} // namespace
+
+// A call whose inputs all equal a remembered call's is drawn again from the
+// font's memo; a call that differs in any one input the layout reads is laid
+// out afresh and kept in turn. Each call, from the memo or not, gives the
+// pixels, result and layout record of the same call on a font that
+// remembers nothing. The base call measures, cuts for the ellipsis and
+// crosses a line feed, so that each field changes what it gives.
+TEST(DrawTextBlockMemoTest, ACallGivesWhatAnUncachedCallGives)
+{
+    const C_Rect viewport = AbsoluteRect(1, 2, 30, 50);
+    const C_Rect clip = AbsoluteRect(4.5f, 6, 40, 30);
+    struct Case {
+        const char* name;
+        std::function<void(MemoCall&, C_String&, TestFont&)> change;
+        int hits; // of the two changed calls, on the font that remembers
+    };
+    auto format = [](auto set) {
+        return [set](MemoCall& m, C_String&, TestFont&) { set(m.call.format); };
+    };
+    auto layout = [](auto set) { return [set](MemoCall& m, C_String&, TestFont&) { set(m.layout); }; };
+    auto call = [](auto set) { return [set](MemoCall& m, C_String&, TestFont&) { set(m.call); }; };
+    const Case cases[] = {
+        {"the same call", [](MemoCall&, C_String&, TestFont&) {}, 2},
+        {"another colour", call([](TextCall& c) { c.colour = C_Color(0.2f, 0.7f, 0.1f, 0.5f); }),
+         2},
+        {"a byte edited in place", [](MemoCall&, C_String& t, TestFont&) { t.text[1] = 'W'; }, 1},
+        {"a shorter length", [](MemoCall&, C_String& t, TestFont&) { t.length -= 2; }, 1},
+        {"the size", call([](TextCall& c) { c.type.size = 12; }), 1},
+        {"style1", call([](TextCall& c) { c.type.style1 = 1; }), 0},
+        {"style2", call([](TextCall& c) { c.type.style2 = 1; }), 0},
+        {"the variant tag", call([](TextCall& c) { c.type.variant = 3; }), 0},
+        {"align", format([](C_TextFormat& f) { f.align = TextAlign::Right; }), 1},
+        {"ellipsis", format([](C_TextFormat& f) { f.ellipsis = 0; }), 1},
+        {"lineOffset", format([](C_TextFormat& f) { f.lineOffset = 3; }), 1},
+        {"left", format([](C_TextFormat& f) { f.left = 4; }), 1},
+        {"leftAnchor", format([](C_TextFormat& f) { f.leftAnchor = Anchors::CentreX; }), 1},
+        {"right", format([](C_TextFormat& f) { f.right = -12; }), 1},
+        {"rightAnchor", format([](C_TextFormat& f) { f.rightAnchor = Anchors::CentreX; }), 1},
+        {"multiLine", format([](C_TextFormat& f) { f.multiLine = 1; }), 1},
+        {"password", format([](C_TextFormat& f) { f.password = 1; }), 1},
+        {"the glyph hook", format([](C_TextFormat& f) { f.glyphHook = &TurnAndShift; }), 0},
+        {"the box moved by a fraction", call([](TextCall& c) { c.box.x1 += 0.25f; }), 1},
+        {"the box's bottom", call([](TextCall& c) { c.box.y2 = 12; }), 1},
+        {"the box's second anchor",
+         call([](TextCall& c) { c.box.anchor2 = Anchors::SizeX | Anchors::SizeY; }), 1},
+        {"the pen's x", call([](TextCall& c) { c.position.x += 1.0f; }), 1},
+        {"the pen's y", call([](TextCall& c) { c.position.y += 1; }), 1},
+        {"the pen's anchor", call([](TextCall& c) { c.position.anchor = Anchors::CentreY; }), 1},
+        {"the block anchor", call([](TextCall& c) { c.blockAnchor = Anchors::CentreX; }), 1},
+        {"wrapX", call([](TextCall& c) { c.wrapX = 1; }), 1},
+        {"wrapY", call([](TextCall& c) { c.wrapY = 1; }), 1},
+        {"layoutOnly", call([](TextCall& c) { c.layoutOnly = 1; }), 1},
+        {"a viewport", call([&](TextCall& c) { c.viewport = &viewport; }), 1},
+        {"a clip", call([&](TextCall& c) { c.clip = &clip; }), 1},
+        {"the target's width",
+         [](MemoCall& m, C_String&, TestFont&) { m.targetWidth = 30; }, 1},
+        {"the target's height",
+         [](MemoCall& m, C_String&, TestFont&) { m.targetHeight = 9; }, 1},
+        {"no layout", [](MemoCall& m, C_String&, TestFont&) { m.withLayout = false; }, 1},
+        {"the hit point", layout([](TextLayout& l) { l.hitPoint = C_Vector2D(20, 10); }), 1},
+        {"the caret", layout([](TextLayout& l) { l.caretIndex = 2; }), 0},
+        {"a selection",
+         layout([](TextLayout& l) {
+             l.selectionStart = 1;
+             l.selectionEnd = 4;
+         }),
+         0},
+        {"the previous edges and top-line offset",
+         layout([](TextLayout& l) { l.layoutRect = AbsoluteRect(2, 0, 50, 9); }), 1},
+        {"the kept index", layout([](TextLayout& l) { l.keptIndex = 2; }), 1},
+        {"the measure flag", layout([](TextLayout& l) { l.measureFlag = 0; }), 1},
+        {"the caret x left before", layout([](TextLayout& l) { l.caretX = 300; }), 1},
+        {"the scroll hint left before",
+         layout([](TextLayout& l) { l.scrollAdjustment = C_Vector2D(5, 5); }), 1},
+        {"the working value", layout([](TextLayout& l) { l.workingValue = 9; }), 2},
+        {"a glyph's advance copied in",
+         [](MemoCall&, C_String&, TestFont& f) {
+             VariantFields wide;
+             wide.advance = 9;
+             std::unique_ptr<C_BitmapGlyph> other(NewVariant('b', wide));
+             other->CopyTo(&f.Variant('b'));
+         },
+         1},
+        {"a glyph's image moved, the cache told",
+         [](MemoCall&, C_String&, TestFont& f) {
+             f.Variant('b').rect.x1 += 1;
+             f.font.ForgetTextCache();
+         },
+         1},
+        {"a draw handler given to the page",
+         [](MemoCall&, C_String&, TestFont& f) { f.page->drawHandler = &LogGlyph; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFont font;
+        TestFont::AddStandard(font);
+        C_Surface* page = font.page;
+        C_Image* coverage = page->FindChannel(ChannelIds::Alpha)->deviceCopy;
+        for (int y = 0; y < PageSize; ++y)
+            for (int x = 0; x < PageSize; ++x)
+                SetPixel(*coverage, x, y, std::uint32_t((x * 29 + y * 13) % 256));
+        C_String text("bad\nfig Wi.");
+        auto setBase = [](MemoCall& m) {
+            m.call.box = AbsoluteRect(2, 3, 50, 40);
+            m.call.position = C_Vector2D(20.5f, 30.25f);
+            m.layout.measureFlag = 1;
+            m.layout.keptIndex = 20;
+            m.layout.caretTop = 10;
+            m.layout.caretBottom = 26;
+        };
+        MemoCall base;
+        setBase(base);
+        const MemoOutcome first = RunMemoCall(font, text, base);
+        EXPECT_EQ(RunMemoCall(font, text, base), first);
+        ASSERT_EQ(MemoHits(font), 1u);
+
+        MemoCall changed;
+        setBase(changed);
+        c.change(changed, text, font);
+        glyphLog.clear();
+        const MemoOutcome remembered = RunMemoCall(font, text, changed);
+        const MemoOutcome again = RunMemoCall(font, text, changed);
+        EXPECT_EQ(MemoHits(font) - 1, std::uint64_t(c.hits));
+        font.font.ForgetTextCache();
+        const std::uint64_t before = MemoHits(font);
+        const MemoOutcome fresh = RunMemoCall(font, text, changed);
+        EXPECT_EQ(MemoHits(font), before);
+        EXPECT_EQ(remembered, fresh);
+        EXPECT_EQ(again, fresh);
+        if (c.hits < 2) { // a change the memo must see changes what the call gives
+            EXPECT_FALSE(fresh == first);
+        }
+    }
+}
