@@ -112,7 +112,7 @@ void DrawGlyphRun(C_Surface* page, C_Surface* target, const C_Rect& clip, DrawPa
 {
     bool drawn = false;
     if (batched) {
-        SpinLockGuard guard(RasterLock);
+        RasterLockGuard guard;
         GlyphBlit blit;
         drawn = PrepareGlyphBlitLocked(page, target, &clip, params, blit);
         if (drawn)
