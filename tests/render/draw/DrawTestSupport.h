@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "render/DrawParams.h"
 #include "render/RenderTestSupport.h"
@@ -81,6 +82,19 @@ struct TestTarget {
         for (int y = 0; y < Colour().height; ++y)
             for (int x = 0; x < Colour().width; ++x)
                 SetPixel(Colour(), x, y, value);
+    }
+    // The colour pixels, then the coverage when the target has it.
+    std::vector<std::uint32_t> Pixels() const
+    {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < Colour().height; ++y)
+            for (int x = 0; x < Colour().width; ++x)
+                pixels.push_back(At(x, y));
+        if (surface->FindImage(ChannelIds::Alpha) != nullptr)
+            for (int y = 0; y < Coverage().height; ++y)
+                for (int x = 0; x < Coverage().width; ++x)
+                    pixels.push_back(PixelAt(Coverage(), x, y));
+        return pixels;
     }
 };
 

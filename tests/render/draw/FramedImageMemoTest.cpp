@@ -54,20 +54,6 @@ struct Call {
     DrawParams params;
 };
 
-// The colour pixels, then the coverage when the target has it.
-std::vector<std::uint32_t> Pixels(const TestTarget& target)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < TargetHeight; ++y)
-        for (int x = 0; x < TargetWidth; ++x)
-            pixels.push_back(target.At(x, y));
-    if (target.surface->FindImage(ChannelIds::Alpha) != nullptr)
-        for (int y = 0; y < TargetHeight; ++y)
-            for (int x = 0; x < TargetWidth; ++x)
-                pixels.push_back(PixelAt(target.Coverage(), x, y));
-    return pixels;
-}
-
 // A background every blend changes, and an empty coverage image (draws
 // onto a target with one write it).
 void Paint(const TestTarget& target)
@@ -95,7 +81,7 @@ Outcome Draw(TestSource& source, TestTarget& target, const Call& call)
         &source.surface, target.surface, call.hasSourceRect ? &call.sourceRect : nullptr,
         call.hasViewport ? &call.viewport : nullptr, call.hasClip ? &call.clip : nullptr,
         call.position, 0, &params, &call.dest);
-    return {result, Pixels(target)};
+    return {result, target.Pixels()};
 }
 
 Outcome DrawAfresh(TestSource& source, TestTarget& target, const Call& call)

@@ -81,19 +81,6 @@ void Paint(const TestTarget& target)
                 SetPixel(target.Coverage(), x, y, std::uint32_t(x * 7 + y) & 0xFF);
 }
 
-std::vector<std::uint32_t> Pixels(const TestTarget& target)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < TargetHeight; ++y)
-        for (int x = 0; x < TargetWidth; ++x)
-            pixels.push_back(target.At(x, y));
-    if (target.surface->FindImage(ChannelIds::Alpha) != nullptr)
-        for (int y = 0; y < TargetHeight; ++y)
-            for (int x = 0; x < TargetWidth; ++x)
-                pixels.push_back(PixelAt(target.Coverage(), x, y));
-    return pixels;
-}
-
 // One stretched framed image.
 struct Geometry {
     const char* name;
@@ -184,7 +171,7 @@ std::vector<std::uint32_t> Draw(TestSource& source, TestTarget& target, const Ge
     params.mirrorY = g.mirrorY ? 1 : 0;
     DrawFramedImage(&source.surface, target.surface, g.hasSourceRect ? &g.sourceRect : nullptr,
                     nullptr, g.hasClip ? &g.clip : nullptr, C_Vector2D(), 0, &params, &g.dest);
-    return Pixels(target);
+    return target.Pixels();
 }
 
 // Every geometry, format pair, opacity, routine form and flaw: the
